@@ -1,0 +1,153 @@
+#include "KalvexProcessor.h"
+
+#include "core/params/ParameterIds.h"
+#include "core/params/ParameterLayout.h"
+#include "online/JobRunner.h"
+#include "ui/look/ImageCache.h"
+
+KalvexProcessor::KalvexProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      tree (*this, &undoManager, "KALVEX", kalvex::createParameterLayout())
+{
+    velk::online::acquireJobRunner();
+
+    platform = std::make_unique<vindral::Platform> (*this, tree, undoManager);
+
+    inTrimValue = tree.getRawParameterValue (kalvex::ids::inTrim);
+    outTrimValue = tree.getRawParameterValue (kalvex::ids::outTrim);
+    bypassValue = tree.getRawParameterValue (kalvex::ids::bypass);
+    bypassParameter = dynamic_cast<juce::AudioParameterBool*> (tree.getParameter (kalvex::ids::bypass));
+
+    vindral::ui::retainImageCache();
+}
+
+KalvexProcessor::~KalvexProcessor()
+{
+    vindral::ui::releaseImageCache();
+    platform.reset();
+    velk::online::releaseJobRunner();
+}
+
+//==============================================================================
+const juce::String KalvexProcessor::getName() const { return "KALVEX EQ"; }
+
+void KalvexProcessor::prepareToPlay (double, int) {}
+
+void KalvexProcessor::releaseResources() {}
+
+void KalvexProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedNoDenormals noDenormals; // flush-to-zero and denormals-are-zero for the call
+
+    platform->processMidi (buffer, midi, false);
+    renderBlock (buffer);
+
+    const auto n = juce::jmin (mainOutputChannels(), buffer.getNumChannels());
+
+    if (n > 0)
+        platform->gate.process (buffer.getArrayOfWritePointers(), n, buffer.getNumSamples(), getSampleRate(), 20.0);
+
+    midi.clear();
+}
+
+void KalvexProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    platform->processMidi (buffer, midi, true);
+    midi.clear();
+    matchOutputChannels (buffer);
+}
+
+void KalvexProcessor::renderBlock (juce::AudioBuffer<float>& buffer) noexcept
+{
+    matchOutputChannels (buffer);
+}
+
+double KalvexProcessor::getTailLengthSeconds() const { return 0.0; }
+bool KalvexProcessor::acceptsMidi() const { return true; }
+bool KalvexProcessor::producesMidi() const { return false; }
+juce::AudioProcessorParameter* KalvexProcessor::getBypassParameter() const { return bypassParameter; }
+
+juce::AudioProcessorEditor* KalvexProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool KalvexProcessor::hasEditor() const { return true; }
+
+//==============================================================================
+int KalvexProcessor::getNumPrograms() { return platform->numPrograms(); }
+int KalvexProcessor::getCurrentProgram() { return platform->currentProgram(); }
+void KalvexProcessor::setCurrentProgram (int index) { platform->setCurrentProgram (index); }
+const juce::String KalvexProcessor::getProgramName (int index) { return platform->programName (index); }
+void KalvexProcessor::changeProgramName (int, const juce::String&) {}
+
+void KalvexProcessor::getStateInformation (juce::MemoryBlock& destData) { platform->getState (destData); }
+void KalvexProcessor::setStateInformation (const void* data, int sizeInBytes) { platform->setState (data, sizeInBytes); }
+
+//==============================================================================
+bool KalvexProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+
+    const auto in = layouts.getMainInputChannelSet();
+    return in == out || (in == juce::AudioChannelSet::mono() && out == juce::AudioChannelSet::stereo());
+}
+
+int KalvexProcessor::mainInputChannels() const noexcept
+{
+    if (auto* bus = getBus (true, 0))
+        return bus->getNumberOfChannels();
+    return 0;
+}
+
+int KalvexProcessor::mainOutputChannels() const noexcept
+{
+    if (auto* bus = getBus (false, 0))
+        return bus->getNumberOfChannels();
+    return 0;
+}
+
+void KalvexProcessor::matchOutputChannels (juce::AudioBuffer<float>& buffer) const noexcept
+{
+    const auto ins = mainInputChannels();
+    const auto outs = mainOutputChannels();
+
+    if (ins == 1 && outs == 2)
+    {
+        if (buffer.getNumChannels() >= 2)
+            buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
+        return;
+    }
+
+    for (int ch = ins; ch < juce::jmin (outs, buffer.getNumChannels()); ++ch)
+        buffer.clear (ch, 0, buffer.getNumSamples());
+}
+
+//==============================================================================
+float KalvexProcessor::getMagnitudeDb (int, double) { return 0.0f; }
+
+void KalvexProcessor::switchDeltaOff()
+{
+    if (auto* delta = tree.getParameter (kalvex::ids::delta))
+    {
+        if (delta->getValue() >= 0.5f)
+        {
+            delta->beginChangeGesture();
+            delta->setValueNotifyingHost (0.0f);
+            delta->endChangeGesture();
+        }
+    }
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new KalvexProcessor();
+}

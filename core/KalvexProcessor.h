@@ -1,0 +1,85 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "core/platform/Platform.h"
+
+#include <memory>
+
+/** The plug-in: one per instance, created by the host wrapper.
+
+    It declares the buses, owns the parameter tree, the undo manager, the DSP
+    engine and the state platform, and routes each host call to the part that
+    does the work. processBlock and processBlockBypassed run on the audio thread
+    and never allocate or lock; everything else is called by the host outside the
+    audio callback.
+*/
+class KalvexProcessor final : public juce::AudioProcessor
+{
+public:
+    KalvexProcessor();
+    ~KalvexProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    /** The response the curve display draws for band set 0 (A) or 1 (B) at hz, in dB.
+        Message thread; uses its own filter designs, never the audio thread's. */
+    float getMagnitudeDb (int bandSet, double hz);
+
+    /** Turns "delta" off inside one change gesture when it is on. Message thread. */
+    void switchDeltaOff();
+
+    /** Mono in, stereo out: copies channel 0 into channel 1; otherwise clears the
+        channels from the input count up to the output count. Audio thread. */
+    void matchOutputChannels (juce::AudioBuffer<float>& buffer) const noexcept;
+
+    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return tree; }
+    juce::UndoManager& getUndoManager() noexcept { return undoManager; }
+    vindral::Platform& getPlatform() noexcept { return *platform; }
+
+private:
+    /** Processes one host block in place (audio thread). */
+    void renderBlock (juce::AudioBuffer<float>& buffer) noexcept;
+
+    int mainInputChannels() const noexcept;
+    int mainOutputChannels() const noexcept;
+
+    juce::UndoManager undoManager { 0, 100 };
+    juce::AudioProcessorValueTreeState tree;
+
+    std::unique_ptr<vindral::Platform> platform;
+
+    std::atomic<float>* inTrimValue = nullptr;
+    std::atomic<float>* outTrimValue = nullptr;
+    std::atomic<float>* bypassValue = nullptr;
+    juce::AudioParameterBool* bypassParameter = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KalvexProcessor)
+};

@@ -1,0 +1,98 @@
+#include "JobRunner.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace velk::online
+{
+namespace
+{
+class Job final : public juce::Thread
+{
+public:
+    explicit Job (std::function<void()> f) : juce::Thread ("KALVEX online"), function (std::move (f)) {}
+
+    ~Job() override { stopThread (6000); }
+
+    void run() override
+    {
+        if (function != nullptr)
+            function();
+    }
+
+private:
+    std::function<void()> function;
+};
+
+constexpr int numSlots = 1;
+
+struct JobTable
+{
+    std::mutex lock;
+    std::array<std::unique_ptr<Job>, numSlots> slots;
+};
+
+JobTable& table()
+{
+    static JobTable t;
+    return t;
+}
+
+std::atomic<int> liveInstances { 0 };
+} // namespace
+
+bool runJob (int slot, std::function<void()> function)
+{
+    if (slot < 0 || slot >= numSlots)
+        return false;
+
+    auto& t = table();
+    const std::lock_guard<std::mutex> guard (t.lock);
+    auto& current = t.slots[(size_t) slot];
+
+    if (current != nullptr && current->isThreadRunning())
+        return false;
+
+    if (current != nullptr)
+        current->stopThread (100);
+
+    current = std::make_unique<Job> (std::move (function));
+    current->startThread();
+    return true;
+}
+
+void acquireJobRunner()
+{
+    liveInstances.fetch_add (1);
+}
+
+void releaseJobRunner()
+{
+    if (liveInstances.fetch_sub (1) == 1)
+        stopAllJobs();
+}
+
+void stopAllJobs()
+{
+    auto& t = table();
+    const std::lock_guard<std::mutex> guard (t.lock);
+
+    for (auto& job : t.slots)
+    {
+        if (job != nullptr)
+        {
+            job->stopThread (6000);
+            job.reset();
+        }
+    }
+}
+
+int liveJobRunnerUsers()
+{
+    return liveInstances.load();
+}
+} // namespace velk::online

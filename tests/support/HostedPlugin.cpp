@@ -1,0 +1,98 @@
+#include "HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+namespace kalvex::test
+{
+juce::File vst3Bundle()
+{
+    // The wrapper's binary sits in <bundle>/Contents/x86_64-linux.
+    return juce::File (KALVEX_VST3_BINARY_DIR).getParentDirectory().getParentDirectory();
+}
+
+const juce::PluginDescription& hostedDescription()
+{
+    static const juce::PluginDescription description = []
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, vst3Bundle().getFullPathName());
+
+        if (found.isEmpty())
+        {
+            ADD_FAILURE() << "no plug-in found in " << vst3Bundle().getFullPathName();
+            return juce::PluginDescription();
+        }
+
+        return *found.getFirst();
+    }();
+
+    return description;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadHosted (double sampleRate, int blockSize, juce::AudioChannelSet input,
+                                                       juce::AudioChannelSet output)
+{
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (hostedDescription(), sampleRate, blockSize, error);
+
+    if (instance == nullptr)
+    {
+        ADD_FAILURE() << "could not load the plug-in: " << error;
+        return nullptr;
+    }
+
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (input);
+    layout.outputBuses.add (output);
+
+    if (! instance->setBusesLayout (layout))
+    {
+        ADD_FAILURE() << "layout refused: " << input.getDescription() << " -> " << output.getDescription();
+        return nullptr;
+    }
+
+    instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    instance->prepareToPlay (sampleRate, blockSize);
+    return instance;
+}
+
+juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& plugin, const juce::String& name)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName (1024) == name)
+            return p;
+
+    return nullptr;
+}
+
+void setPlainValue (juce::AudioProcessorParameter& parameter, float plainValue, float minimum, float maximum)
+{
+    parameter.setValueNotifyingHost ((plainValue - minimum) / (maximum - minimum));
+}
+
+void processInBlocks (juce::AudioProcessor& plugin, juce::AudioBuffer<float>& buffer, int blockSize,
+                      juce::MidiBuffer* midiForFirstBlock)
+{
+    juce::MidiBuffer midi;
+    const auto channels = buffer.getNumChannels();
+
+    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+    {
+        const auto n = juce::jmin (blockSize, buffer.getNumSamples() - start);
+        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), channels, start, n);
+
+        midi.clear();
+        if (start == 0 && midiForFirstBlock != nullptr)
+            midi = *midiForFirstBlock;
+
+        plugin.processBlock (view, midi);
+    }
+}
+
+void pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+} // namespace kalvex::test
