@@ -118,7 +118,9 @@ TEST (PresetFile, NumbersInHandWrittenFilesAreReadOnlyWhenTheyLookLikeNumbers)
         ASSERT_TRUE (preset.has_value());
         EXPECT_EQ (preset->values.contains ("a50"), c.stored);
         if (c.stored)
+        {
             EXPECT_DOUBLE_EQ ((double) preset->values["a50"], c.value);
+        }
         EXPECT_DOUBLE_EQ ((double) preset->values["a12k"], 1.0);
     }
 }

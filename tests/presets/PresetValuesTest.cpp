@@ -96,7 +96,9 @@ TEST (PresetValues, CaptureAndCompleteCoverEveryStoredParameterInOrder)
     {
         const auto id = dynamic_cast<juce::RangedAudioParameter*> (p)->getParameterID();
         if (! presets::isExcluded (id))
+        {
             EXPECT_EQ (captured.getName (index++).toString(), id);
+        }
     }
 
     EXPECT_DOUBLE_EQ ((double) captured["a12k"], 4.0);
@@ -163,7 +165,9 @@ TEST (PresetValues, ApplyingMasterPolishThenInitSetsOnlyWhatDiffers)
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
         if (! presets::isExcluded (ranged->getParameterID()))
+        {
             EXPECT_FLOAT_EQ (ranged->getValue(), ranged->getDefaultValue()) << ranged->getParameterID();
+        }
     }
 
     EXPECT_FLOAT_EQ (host.plain ("bypass"), 1.0f) << "never set from presets";
