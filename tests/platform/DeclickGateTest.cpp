@@ -137,10 +137,10 @@ INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, GateTable,
                                              GateCase { 48000.0, 64 }, GateCase { 48000.0, 480 },
                                              GateCase { 48000.0, 4096 }, GateCase { 0.0, 64 },
                                              GateCase { 0.0, 1000 }),
-                          [] (const auto& info)
+                          [] (const auto& test)
                           {
-                              return "rate" + std::to_string ((int) info.param.rate) + "_block"
-                                   + std::to_string (info.param.blockSize);
+                              return "rate" + std::to_string ((int) test.param.rate) + "_block"
+                                   + std::to_string (test.param.blockSize);
                           });
 
 TEST (DeclickGate, BypassedBlocksCountAsSilentAtOnce)

@@ -206,10 +206,14 @@ TEST_F (Switching, StepsWrapAroundFactoryAndUserPresets)
         EXPECT_EQ (platform.presetBank(), c.expectedBank);
 
         if (juce::String (c.expectedName) == "alpha")
+        {
             EXPECT_EQ (plain ("a5k"), 2.0f);
+        }
 
         if (juce::String (c.expectedName) == "Init" && juce::String (c.from.name) == "Init")
+        {
             EXPECT_FALSE (platform.canUndo()) << "reapplying Init unchanged records nothing";
+        }
     }
 
     platform.setIdentity ({ "Init", 0, 0 }, false);
