@@ -5,6 +5,10 @@
 
 namespace vindral
 {
+// The audio thread must never wait: every field is a lock-free atomic.
+static_assert (std::atomic<float>::is_always_lock_free && std::atomic<int>::is_always_lock_free
+               && std::atomic<std::int64_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
 namespace
 {
 constexpr double fadeOutMs = 5.0;

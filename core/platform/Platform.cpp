@@ -13,6 +13,9 @@
 
 namespace vindral
 {
+// The block timing crosses from the audio thread without a lock.
+static_assert (std::atomic<double>::is_always_lock_free);
+
 //==============================================================================
 class Platform::IdentityAction final : public juce::UndoableAction
 {

@@ -4,6 +4,7 @@
 
 #include "core/midi/MidiLearn.h"
 #include "core/platform/DeclickGate.h"
+#include "core/presets/Presets.h"
 
 #include <atomic>
 #include <deque>
@@ -215,6 +216,52 @@ public:
     /** Any thread: loads factory row `index` unless it is already the current program;
         off the message thread it is handed over to the asynchronous update. */
     void setCurrentProgram (int index);
+
+    //==============================================================================
+    /** What savePresetFile did. */
+    enum class FileSaveResult
+    {
+        saved,   ///< the file was written
+        exists,  ///< the file name was given the ".kalvex" extension and a different file of that name exists: nothing written
+        failed   ///< the file could not be written
+    };
+
+    /** The preset a save dialog starts from: the loaded preset's name ("My preset" for
+        "Init") and metadata (its file's for a user preset, its row's for a factory
+        preset, the defaults otherwise), with the current values. */
+    velk::presets::Preset currentPresetMeta() const;
+
+    /** Runs the queued switches, then saves the current values as a user preset.
+        Returns the library's code: 0 saved (the identity becomes that user preset),
+        1 a preset of that name exists and overwrite is false, 2 the name is no usable
+        file name, 3 the folder or the file could not be written. */
+    int saveUserPreset (const juce::String& name, const velk::presets::PresetMeta& meta, bool overwrite);
+
+    /** Runs the queued switches, then rewrites the loaded user preset's own file with
+        the current values (keeping its metadata). 2 when the loaded preset is no
+        readable user preset, or its name is not a name under which it could be
+        saved to that same file. */
+    int saveOverCurrent();
+
+    /** Runs the queued switches, then writes the current preset to a file named by the
+        user, with the extension ".kalvex" (replacing any other). The preset inside is
+        named after the file. When that extension lands on a different file that
+        already exists, nothing is written unless replaceExisting is set. A file
+        directly in the presets folder becomes the loaded user preset; any other file
+        leaves the identity as it was (a change message is sent). */
+    FileSaveResult savePresetFile (const juce::File& file, bool replaceExisting = false);
+
+    /** Rewrites a user preset's metadata; sends a change message whatever happened.
+        Returns whether the file was written. */
+    bool updateUserPresetMeta (const juce::String& name, const velk::presets::PresetMeta& meta);
+
+    /** Runs the queued switches, then renames a user preset; the identity and any slot
+        holding it follow. False when the library could not rename it. */
+    bool renameUserPreset (const juce::String& oldName, const juce::String& newName);
+
+    /** Runs the queued switches, then deletes a user preset; when it is the loaded one,
+        the identity becomes a file preset of the same name. */
+    bool deleteUserPreset (const juce::String& name);
 
     //==============================================================================
     /** @internal */
