@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace kalvex::test
 {
 juce::File vst3Bundle()
@@ -94,5 +97,74 @@ void processInBlocks (juce::AudioProcessor& plugin, juce::AudioBuffer<float>& bu
 void pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+bool waitFor (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return condition();
+
+        pumpMessages (5);
+    }
+
+    return true;
+}
+
+juce::MemoryBlock componentState (const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock blob;
+
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* component = xml->getChildByName ("IComponent"))
+            blob.fromBase64Encoding (component->getAllSubText());
+
+    return blob;
+}
+
+juce::MemoryBlock hostStateFor (const juce::MemoryBlock& componentBlob)
+{
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (componentBlob.toBase64Encoding());
+
+    juce::MemoryBlock hostState;
+    juce::AudioProcessor::copyXmlToBinary (state, hostState);
+    return hostState;
+}
+
+std::unique_ptr<juce::XmlElement> pluginStateXml (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock hostState;
+    plugin.getStateInformation (hostState);
+    const auto blob = componentState (hostState);
+    return juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+}
+
+juce::AudioBuffer<float> renderInRealTime (juce::AudioProcessor& plugin, const juce::AudioBuffer<float>& input,
+                                           int blockSize, double sampleRate,
+                                           const std::function<void (int, juce::MidiBuffer&)>& beforeBlock)
+{
+    juce::AudioBuffer<float> output (input);
+    juce::MidiBuffer midi;
+    const auto start = std::chrono::steady_clock::now();
+    const auto channels = output.getNumChannels();
+
+    for (int block = 0, first = 0; first < output.getNumSamples(); ++block, first += blockSize)
+    {
+        std::this_thread::sleep_until (start + std::chrono::duration<double> (first / sampleRate));
+
+        midi.clear();
+        if (beforeBlock)
+            beforeBlock (block, midi);
+
+        const auto n = juce::jmin (blockSize, output.getNumSamples() - first);
+        juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), channels, first, n);
+        plugin.processBlock (view, midi);
+    }
+
+    return output;
 }
 } // namespace kalvex::test

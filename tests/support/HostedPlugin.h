@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 /** The built KALVEX EQ.vst3, loaded through JUCE's own VST3 hosting: the path a
@@ -34,4 +35,25 @@ void processInBlocks (juce::AudioProcessor& plugin, juce::AudioBuffer<float>& bu
 
 /** Lets JUCE's message loop (and the plug-in's own message thread) run for a while. */
 void pumpMessages (int milliseconds);
+
+/** Pumps messages until the condition holds, for at most timeoutMs; returns the condition. */
+bool waitFor (const std::function<bool()>& condition, int timeoutMs = 3000);
+
+/** The plug-in's own state blob inside the state the host saved (its component's
+    part, with whatever the wrapper appends after it). */
+juce::MemoryBlock componentState (const juce::MemoryBlock& hostState);
+
+/** The host's state format around a state blob of the plug-in's own, as a host would
+    hand it back after loading a session. */
+juce::MemoryBlock hostStateFor (const juce::MemoryBlock& componentBlob);
+
+/** The plug-in's own state as XML (root "KALVEX"), read through the host; null when none. */
+std::unique_ptr<juce::XmlElement> pluginStateXml (juce::AudioPluginInstance& plugin);
+
+/** Renders the input through the plug-in in blocks of blockSize, each block starting
+    no earlier than its place in real time, as a host's audio thread does.
+    beforeBlock (block index, MIDI for that block) runs before each block. */
+juce::AudioBuffer<float> renderInRealTime (juce::AudioProcessor& plugin, const juce::AudioBuffer<float>& input,
+                                           int blockSize, double sampleRate,
+                                           const std::function<void (int, juce::MidiBuffer&)>& beforeBlock = {});
 } // namespace kalvex::test

@@ -1,0 +1,311 @@
+// The state blob and the host programs.
+
+#include "Platform.h"
+
+#include "core/KalvexProcessor.h"
+#include "core/factory/FactoryPresets.h"
+#include "core/platform/PlatformDetail.h"
+
+namespace vindral
+{
+//==============================================================================
+void Platform::getState (juce::MemoryBlock& destination)
+{
+    juce::ValueTree restored;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        // A restore still on its way to the message thread: the host gets back what
+        // it handed over, not the state that restore is about to replace.
+        if (restoreInFlight.getSize() > 0)
+        {
+            destination = restoreInFlight;
+            return;
+        }
+
+        restored = lastRestored;
+    }
+
+    const auto id = identity();
+
+    juce::ValueTree state (stateType);
+    state.setProperty (detail::stateVersionProperty, 1, nullptr);
+    state.setProperty (detail::presetNameProperty, id.name, nullptr);
+    state.setProperty (detail::presetBankProperty, bankText (id.bank), nullptr);
+
+    if (const auto scale = uiScale.load(); scale > 0.0f)
+        state.setProperty (detail::uiSizeProperty, (double) scale, nullptr);
+
+    juce::StringArray ids;
+
+    for (auto* parameter : rangedParameters())
+    {
+        const auto& paramId = parameter->paramID;
+        ids.add (paramId);
+
+        juce::ValueTree child (detail::paramType);
+        child.setProperty (detail::idProperty, paramId, nullptr);
+
+        const auto now = parameter->getValue();
+        const auto stored = restored.getChildWithProperty (detail::idProperty, paramId)
+                                .getProperty (detail::valueProperty);
+
+        // A value nobody has moved since the restore goes back exactly as it came.
+        if (! stored.isVoid()
+            && ! detail::differs (parameter->convertTo0to1 ((float) (double) stored), now))
+            child.setProperty (detail::valueProperty, stored, nullptr);
+        else
+            child.setProperty (detail::valueProperty, (double) parameter->convertFrom0to1 (now), nullptr);
+
+        state.appendChild (child, nullptr);
+    }
+
+    // Values of parameters this version does not know survive a save.
+    for (const auto& child : restored)
+        if (child.hasType (detail::paramType) && ! ids.contains (child.getProperty (detail::idProperty).toString()))
+            state.appendChild (child.createCopy(), nullptr);
+
+    state.appendChild (learn.saveState(), nullptr);
+
+    if (auto xml = state.createXml())
+        juce::AudioProcessor::copyXmlToBinary (*xml, destination);
+}
+
+//==============================================================================
+juce::ValueTree Platform::readStateTree (const void* data, int sizeInBytes) const
+{
+    if (data == nullptr)
+        return {};
+
+    // The same checks as AudioProcessor::getXmlFromBinary: magic, a positive count,
+    // and the XML text of at most the bytes that are there.
+    constexpr auto headerSize = 8;
+
+    if (sizeInBytes <= headerSize || juce::ByteOrder::littleEndianInt (data) != 0x21324356) // "VC2!"
+        return {};
+
+    const auto count = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (count <= 0)
+        return {};
+
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + headerSize,
+                                              juce::jmin (sizeInBytes - headerSize, count));
+
+    // Our blobs never carry a document type declaration. Refusing one keeps the
+    // parser from expanding entity definitions, which a crafted blob could nest
+    // until the host runs out of memory or stack.
+    if (text.containsIgnoreCase ("<!DOCTYPE"))
+        return {};
+
+    const auto xml = juce::parseXML (text);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
+        return {};
+
+    return juce::ValueTree::fromXml (*xml);
+}
+
+void Platform::setState (const void* data, int sizeInBytes)
+{
+    cancelPendingUpdate();
+    pendingProgram.store (-1);
+
+    auto state = readStateTree (data, sizeInBytes);
+
+    if (! state.isValid())
+        return;
+
+    // No message loop at all: nothing else can run the timer, restore right here.
+    if (onMessageThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+    {
+        {
+            // Supersedes a restore that a host thread handed over earlier.
+            const juce::ScopedLock sl (lock);
+            ++restoreTicket;
+            restoreInFlight.reset();
+        }
+
+        restore (state);
+        return;
+    }
+
+    // A host thread. The undo manager, the parameter tree's state, the slots and the
+    // queue belong to the message thread, where the platform's timer and queued
+    // switches run: hand the restore over and wait for it, so that the host sees
+    // the restored parameters when this call returns. The wait is bounded, so that a
+    // host whose message thread waits for this thread cannot dead-lock with us.
+    struct Job
+    {
+        juce::WaitableEvent done { true };
+    };
+
+    auto job = std::make_shared<Job>();
+    juce::uint64 ticket;
+
+    {
+        const juce::ScopedLock sl (lock);
+        restoreInFlight.replaceAll (data, (size_t) sizeInBytes);
+        ticket = ++restoreTicket;
+    }
+
+    const auto posted = juce::MessageManager::callAsync ([life = lifeline, state, ticket, job]
+    {
+        {
+            const std::lock_guard<std::mutex> guard (life->mutex);
+
+            if (life->platform != nullptr)
+                life->platform->finishRestoreFromHost (state, ticket);
+        }
+
+        job->done.signal();
+    });
+
+    if (posted)
+        job->done.wait (detail::restoreWaitMs);
+    else
+        finishRestoreFromHost (state, ticket);
+}
+
+void Platform::finishRestoreFromHost (const juce::ValueTree& state, juce::uint64 ticket)
+{
+    {
+        // A later restore has been asked for since: that one wins.
+        const juce::ScopedLock sl (lock);
+
+        if (ticket != restoreTicket)
+            return;
+    }
+
+    restore (state);
+
+    const juce::ScopedLock sl (lock);
+
+    if (ticket == restoreTicket)
+        restoreInFlight.reset();
+}
+
+void Platform::restore (juce::ValueTree state)
+{
+    const auto name = state.getProperty (detail::presetNameProperty, "Init").toString();
+    const auto bank = bankFromText (state.getProperty (detail::presetBankProperty).toString());
+    const auto scale = (double) state.getProperty (detail::uiSizeProperty, 0.0);
+
+    if (scale > 0.0)
+        setUiSize ((float) scale);
+
+    // Without a MIDI child every binding is cleared.
+    const auto midi = state.getChildWithName (detail::midiType);
+    learn.loadState (midi);
+    state.removeChild (midi, nullptr);
+
+    for (const auto& property : { detail::stateVersionProperty, detail::presetNameProperty,
+                                  detail::presetBankProperty, detail::uiSizeProperty })
+        state.removeProperty (property, nullptr);
+
+    // Repair: non-finite values dropped (the parameter takes its default), values
+    // outside the range moved to its nearest end; values inside stay as written.
+    const auto parameters = rangedParameters();
+
+    for (auto* parameter : parameters)
+    {
+        auto child = state.getChildWithProperty (detail::idProperty, parameter->paramID);
+
+        if (! child.hasProperty (detail::valueProperty))
+            continue;
+
+        const auto value = (float) (double) child.getProperty (detail::valueProperty);
+        const auto& range = parameter->getNormalisableRange();
+
+        if (! std::isfinite (value))
+            child.removeProperty (detail::valueProperty, nullptr);
+        else if (value < range.start)
+            child.setProperty (detail::valueProperty, (double) range.start, nullptr);
+        else if (value > range.end)
+            child.setProperty (detail::valueProperty, (double) range.end, nullptr);
+    }
+
+    {
+        const juce::ScopedLock sl (lock);
+        queue.clear();
+        slots[0] = {};
+        slots[1] = {};
+        lastRestored = state.createCopy();
+    }
+
+    // A parameter the blob does not mention keeps its value: give it a child holding
+    // that value, or the parameter tree would reset it to its default.
+    for (auto* parameter : parameters)
+    {
+        if (state.getChildWithProperty (detail::idProperty, parameter->paramID).isValid())
+            continue;
+
+        juce::ValueTree child (detail::paramType);
+        child.setProperty (detail::idProperty, parameter->paramID, nullptr);
+        child.setProperty (detail::valueProperty, (double) parameter->convertFrom0to1 (parameter->getValue()), nullptr);
+        state.appendChild (child, nullptr);
+    }
+
+    tree.replaceState (state);
+
+    for (auto* parameter : parameters)
+    {
+        const auto child = tree.state.getChildWithProperty (detail::idProperty, parameter->paramID);
+
+        if (! child.hasProperty (detail::valueProperty))
+            continue;
+
+        const auto normalised = parameter->convertTo0to1 ((float) (double) child.getProperty (detail::valueProperty));
+
+        if (detail::differs (normalised, parameter->getValue()))
+            parameter->setValueNotifyingHost (normalised);
+    }
+
+    {
+        const juce::ScopedLock sl (lock);
+        current = { name, bank, 0 };
+    }
+
+    const auto row = kalvex::factoryPresetIndex (name);
+    programIndex.store (bank == 0 && row > 0 ? row : 0);
+
+    broadcaster.sendChangeMessage();
+
+    tree.copyState();
+    undoManager.clearUndoHistory();
+    releaseArmedSwitch();
+
+    processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
+}
+
+//==============================================================================
+int Platform::numPrograms() const
+{
+    return (int) kalvex::factoryPresets().size();
+}
+
+juce::String Platform::programName (int index) const
+{
+    const auto& list = kalvex::factoryPresets();
+
+    if ((size_t) (unsigned) index >= list.size())
+        return {};
+
+    const auto& row = list[(size_t) index];
+    return index == 0 ? row.name : row.category + " - " + row.name;
+}
+
+void Platform::setCurrentProgram (int index)
+{
+    if ((size_t) (unsigned) index >= kalvex::factoryPresets().size())
+        return;
+
+    pendingProgram.exchange (index);
+
+    if (onMessageThread())
+        takePendingProgram();
+    else
+        triggerAsyncUpdate();
+}
+} // namespace vindral

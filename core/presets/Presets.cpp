@@ -1,0 +1,605 @@
+#include "Presets.h"
+#include "Trash.h"
+
+#include "../factory/FactoryPresets.h"
+#include "../settings/Settings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
+
+namespace velk::presets
+{
+namespace
+{
+    constexpr const char* metaName        = "presetName";
+    constexpr const char* metaCategory    = "presetCategory";
+    constexpr const char* metaTags        = "presetTags";
+    constexpr const char* metaDescription = "presetDescription";
+    constexpr const char* defaultCategory = "User";
+
+    /** Preset files larger than this are not preset files (ours are a few kB). */
+    constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
+
+    /** The longest file name (in UTF-8 bytes) common Linux file systems accept. */
+    constexpr int maxFileNameBytes = 255;
+
+    template <typename Fn>
+    void forEachStoredParameter (const juce::AudioProcessorValueTreeState& tree, Fn&& fn)
+    {
+        for (auto* p : tree.processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+                if (! isExcluded (ranged->getParameterID()))
+                    fn (*ranged);
+    }
+
+    /** The normalised value `applyValues` would give the parameter. */
+    float targetNormalised (const juce::RangedAudioParameter& p, const juce::NamedValueSet& values)
+    {
+        const auto& range = p.getNormalisableRange();
+        return range.convertTo0to1 (range.snapToLegalValue (plainValueFor (p, values)));
+    }
+
+    bool differs (const juce::RangedAudioParameter& p, float targetNormalisedValue)
+    {
+        // Written so that a NaN on either side counts as a difference.
+        return ! (std::abs (targetNormalisedValue - p.getValue()) <= 1.0e-6f);
+    }
+
+    bool isNumberText (const juce::String& text)
+    {
+        return text.isNotEmpty()
+            && text.containsOnly ("0123456789.-+eE")
+            && text.containsAnyOf ("0123456789");
+    }
+
+    juce::String withoutControlCharacters (const juce::String& text)
+    {
+        juce::String result;
+        result.preallocateBytes (text.getNumBytesAsUTF8());
+
+        for (auto c : text)
+            if (c >= 0x20 && c != 0x7f)
+                result += c;
+
+        return result;
+    }
+
+    bool isDeviceName (const juce::String& name)
+    {
+        for (auto* device : { "CON", "PRN", "AUX", "NUL" })
+            if (name.equalsIgnoreCase (device))
+                return true;
+
+        for (int n = 1; n <= 9; ++n)
+            if (name.equalsIgnoreCase ("COM" + juce::String (n)) || name.equalsIgnoreCase ("LPT" + juce::String (n)))
+                return true;
+
+        return false;
+    }
+
+    bool namesEqualForFileSystem (const juce::String& a, const juce::String& b)
+    {
+        return juce::File::areFileNamesCaseSensitive() ? a == b : a.equalsIgnoreCase (b);
+    }
+
+    /** True when both paths name one and the same file (for example the same file
+        reached under another letter case on a case-insensitive file system). */
+    bool isSameFile (const juce::File& a, const juce::File& b)
+    {
+       #if JUCE_WINDOWS
+        return a.getFullPathName().equalsIgnoreCase (b.getFullPathName());
+       #else
+        struct stat sa {}, sb {};
+
+        if (::stat (a.getFullPathName().toRawUTF8(), &sa) != 0 || ::stat (b.getFullPathName().toRawUTF8(), &sb) != 0)
+            return false;
+
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+       #endif
+    }
+
+    void saveSettings()
+    {
+        settings::file()->saveIfNeeded();
+    }
+} // namespace
+
+//==============================================================================
+bool isExcluded (const juce::String& parameterId)
+{
+    return parameterId == "bypass" || parameterId == "delta" || parameterId == "os" || parameterId == "tolerance";
+}
+
+juce::StringArray excludedIds()
+{
+    return { "bypass", "delta", "os", "tolerance" };
+}
+
+bool isMetaKey (const juce::String& name)
+{
+    return name == metaName || name == metaCategory || name == metaTags || name == metaDescription;
+}
+
+float plainValueFor (const juce::RangedAudioParameter& parameter, const juce::NamedValueSet& values)
+{
+    const auto& range = parameter.getNormalisableRange();
+    const auto fallback = range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter.getDefaultValue())));
+
+    const auto* value = values.getVarPointer (juce::Identifier (parameter.getParameterID()));
+
+    if (value == nullptr
+        || ! (value->isInt() || value->isInt64() || value->isBool() || value->isDouble() || value->isString()))
+        return fallback;
+
+    const auto number = static_cast<double> (*value);
+
+    if (! std::isfinite (number))
+        return fallback;
+
+    return (float) juce::jlimit ((double) range.start, (double) range.end, number);
+}
+
+juce::NamedValueSet captureValues (const juce::AudioProcessorValueTreeState& tree)
+{
+    juce::NamedValueSet values;
+
+    forEachStoredParameter (tree, [&] (const juce::RangedAudioParameter& p)
+    {
+        const auto& range = p.getNormalisableRange();
+        const auto plain = range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, p.getValue())));
+        values.set (juce::Identifier (p.getParameterID()), (double) plain);
+    });
+
+    return values;
+}
+
+juce::NamedValueSet completeValues (const juce::AudioProcessorValueTreeState& tree, const juce::NamedValueSet& values)
+{
+    juce::NamedValueSet result;
+
+    forEachStoredParameter (tree, [&] (const juce::RangedAudioParameter& p)
+    {
+        result.set (juce::Identifier (p.getParameterID()), (double) plainValueFor (p, values));
+    });
+
+    return result;
+}
+
+juce::NamedValueSet valuesFromFactoryRow (const kalvex::FactoryPreset& row)
+{
+    juce::NamedValueSet values;
+
+    for (const auto& [id, value] : row.values)
+        values.set (juce::Identifier (id), (double) value);
+
+    return values;
+}
+
+int applyValues (juce::AudioProcessorValueTreeState& tree, const juce::NamedValueSet& values)
+{
+    int changed = 0;
+
+    for (auto* p : tree.processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+
+        if (ranged == nullptr || isExcluded (ranged->getParameterID()))
+            continue;
+
+        const auto target = targetNormalised (*ranged, values);
+
+        if (differs (*ranged, target))
+        {
+            ranged->beginChangeGesture();
+            ranged->setValueNotifyingHost (target);
+            ranged->endChangeGesture();
+            ++changed;
+        }
+    }
+
+    return changed;
+}
+
+int countDifferences (const juce::AudioProcessorValueTreeState& tree, const juce::NamedValueSet& values)
+{
+    int count = 0;
+
+    forEachStoredParameter (tree, [&] (const juce::RangedAudioParameter& p)
+    {
+        if (differs (p, targetNormalised (p, values)))
+            ++count;
+    });
+
+    return count;
+}
+
+//==============================================================================
+juce::File presetsFolder()
+{
+    return settings::folder().getChildFile ("Presets");
+}
+
+juce::File userPresetFile (const juce::String& name)
+{
+    // Names reach us from host state, preset files and the user: only a name that
+    // already is a safe file name may address a file, and only directly in the folder.
+    if (name.isEmpty() || safeFileName (name) != name)
+        return {};
+
+    const auto folder = presetsFolder();
+    const auto file = folder.getChildFile (name + fileExtension);
+
+    if (file.getParentDirectory() != folder || file.getFileName() != name + fileExtension)
+        return {};
+
+    return file;
+}
+
+bool isUserPresetFile (const juce::File& file)
+{
+    return file != juce::File()
+        && namesEqualForFileSystem (file.getFileExtension(), fileExtension)
+        && namesEqualForFileSystem (file.getParentDirectory().getFullPathName(), presetsFolder().getFullPathName());
+}
+
+juce::Array<juce::File> listUserPresetFiles()
+{
+    auto files = presetsFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*") + fileExtension);
+
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    {
+        return a.getFileName().compareNatural (b.getFileName(), false) < 0;
+    });
+
+    return files;
+}
+
+juce::String safeFileName (const juce::String& name)
+{
+    auto result = juce::File::createLegalFileName (withoutControlCharacters (name.trim())).trim();
+
+    while (result.endsWithChar ('.'))
+        result = result.dropLastCharacters (1).trimEnd();
+
+    if (result.isEmpty() || isDeviceName (result))
+        return {};
+
+    if ((int) (result + fileExtension).getNumBytesAsUTF8() > maxFileNameBytes)
+        return {};
+
+    return result;
+}
+
+juce::StringArray parseTags (const juce::String& text)
+{
+    juce::StringArray tokens;
+    tokens.addTokens (text, ",;", "\"");
+
+    juce::StringArray tags;
+
+    for (const auto& token : tokens)
+    {
+        const auto tag = token.trim().trimCharactersAtStart ("#").trim().toLowerCase();
+
+        if (tag.isNotEmpty() && ! tags.contains (tag))
+            tags.add (tag);
+    }
+
+    return tags;
+}
+
+bool writePresetFile (const juce::File& file, const Preset& preset)
+{
+    if (file == juce::File())
+        return false;
+
+    juce::XmlElement root (rootTag);
+
+    for (const auto& value : preset.values)
+    {
+        const auto id = value.name.toString();
+
+        if (isExcluded (id) || isMetaKey (id) || ! juce::XmlElement::isValidXmlName (id))
+            continue;
+
+        root.setAttribute (value.name, static_cast<double> (value.value));
+    }
+
+    const auto category = preset.meta.category.trim();
+
+    root.setAttribute (metaName, preset.name.trim());
+    root.setAttribute (metaCategory, category.isEmpty() ? juce::String (defaultCategory) : category);
+    root.setAttribute (metaTags, preset.meta.tags.joinIntoString (", "));
+    root.setAttribute (metaDescription, preset.meta.description.trim());
+
+    return root.writeTo (file);
+}
+
+std::optional<Preset> readPresetFile (const juce::File& file)
+{
+    if (file == juce::File() || ! file.existsAsFile() || file.getSize() > maxPresetFileBytes)
+        return std::nullopt;
+
+    juce::MemoryBlock data;
+    {
+        juce::FileInputStream in (file);
+
+        if (! in.openedOk())
+            return std::nullopt;
+
+        // Read one byte past the limit, so a file that grew since the size check is refused too.
+        in.readIntoMemoryBlock (data, maxPresetFileBytes + 1);
+    }
+
+    if ((juce::int64) data.getSize() > maxPresetFileBytes)
+        return std::nullopt;
+
+    const auto text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
+
+    // We never write a document type declaration; one in a preset file could only
+    // define entities, so such a file is not ours.
+    if (text.contains ("<!DOCTYPE") || text.contains ("<!ENTITY"))
+        return std::nullopt;
+
+    // Parsing the text (not the file) means no external resource can be loaded.
+    juce::XmlDocument document (text);
+    const auto root = document.getDocumentElement();
+
+    if (root == nullptr || ! root->getTagName().equalsIgnoreCase (rootTag))
+        return std::nullopt;
+
+    Preset preset;
+    preset.name = root->hasAttribute (metaName) ? root->getStringAttribute (metaName)
+                                                : file.getFileNameWithoutExtension();
+
+    preset.meta.category = root->getStringAttribute (metaCategory, defaultCategory).trim();
+    if (preset.meta.category.isEmpty())
+        preset.meta.category = defaultCategory;
+
+    preset.meta.tags = parseTags (root->getStringAttribute (metaTags));
+    preset.meta.description = root->getStringAttribute (metaDescription).trim();
+
+    for (int i = 0; i < root->getNumAttributes(); ++i)
+    {
+        const auto attributeName = root->getAttributeName (i);
+
+        if (isMetaKey (attributeName))
+            continue;
+
+        const auto value = root->getAttributeValue (i).trim();
+
+        if (isNumberText (value))
+            preset.values.set (juce::Identifier (attributeName), value.getDoubleValue());
+    }
+
+    return preset;
+}
+
+int saveUserPreset (const Preset& preset, bool overwrite, juce::String& savedName)
+{
+    const auto fileName = safeFileName (preset.name);
+
+    if (fileName.isEmpty())
+        return unusableName;
+
+    if (! presetsFolder().createDirectory())
+        return writeFailed;
+
+    const auto file = userPresetFile (fileName);
+
+    if (file == juce::File())
+        return unusableName;
+
+    if (file.exists() && ! overwrite)
+        return nameExists;
+
+    auto copy = preset;
+    copy.name = fileName;
+
+    if (! writePresetFile (file, copy))
+        return writeFailed;
+
+    savedName = fileName;
+    return saved;
+}
+
+bool updateMetadata (const juce::String& name, const PresetMeta& meta)
+{
+    const auto file = userPresetFile (name);
+    auto preset = readPresetFile (file);
+
+    if (! preset.has_value())
+        return false;
+
+    preset->meta = meta;
+    preset->meta.tags = parseTags (meta.tags.joinIntoString (","));
+
+    return writePresetFile (file, *preset);
+}
+
+juce::String renameUserPreset (const juce::String& oldName, const juce::String& newName)
+{
+    const auto name = safeFileName (newName);
+
+    if (name.isEmpty())
+        return {};
+
+    const auto oldFile = userPresetFile (oldName);
+
+    if (! oldFile.existsAsFile())
+        return {};
+
+    const auto newFile = userPresetFile (name);
+
+    if (newFile == juce::File())
+        return {};
+
+    // On a case-sensitive file system "warm" and "Warm" are two presets: only a new
+    // name that reaches the very same file (a change of case where the file system
+    // ignores case) may already exist.
+    if (newFile.exists() && ! isSameFile (oldFile, newFile))
+        return {};
+
+    auto preset = readPresetFile (oldFile);
+
+    if (! preset.has_value())
+        return {};
+
+    preset->name = name;
+
+    if (! writePresetFile (oldFile, *preset))
+        return {};
+
+    if (oldFile.getFullPathName() != newFile.getFullPathName())
+    {
+        // rename(2) rather than File::moveFileTo, which deletes the target first: for a
+        // change of case on a case-insensitive file system that would be the preset itself.
+        if (std::rename (oldFile.getFullPathName().toRawUTF8(), newFile.getFullPathName().toRawUTF8()) != 0)
+            return {};
+    }
+
+    renameInList (settings::keys::favourites, presetKey (true, oldName), presetKey (true, name));
+    renameInList (settings::keys::recentPresets, presetKey (true, oldName), presetKey (true, name));
+
+    return name;
+}
+
+bool deleteUserPreset (const juce::String& name)
+{
+    if (name.isEmpty())
+        return false;
+
+    const auto file = userPresetFile (name);
+
+    if (! file.existsAsFile())
+        return false;
+
+    if (! moveToTrash (file) && ! file.deleteFile())
+        return false;
+
+    renameInList (settings::keys::favourites, presetKey (true, name), {});
+    renameInList (settings::keys::recentPresets, presetKey (true, name), {});
+    return true;
+}
+
+//==============================================================================
+juce::String presetKey (bool isUser, const juce::String& name)
+{
+    return (isUser ? "U:" : "F:") + name;
+}
+
+juce::StringArray readList (const juce::String& settingsKey)
+{
+    auto list = juce::StringArray::fromLines (settings::file()->getValue (settingsKey));
+    list.removeEmptyStrings (false);
+    return list;
+}
+
+void writeList (const juce::String& settingsKey, const juce::StringArray& entries)
+{
+    settings::file()->setValue (settingsKey, entries.joinIntoString ("\n"));
+    saveSettings();
+}
+
+juce::StringArray favourites()
+{
+    return readList (settings::keys::favourites);
+}
+
+void setFavourites (const juce::StringArray& keys)
+{
+    juce::StringArray unique;
+
+    for (const auto& key : keys)
+        if (key.isNotEmpty() && ! unique.contains (key))
+            unique.add (key);
+
+    writeList (settings::keys::favourites, unique);
+}
+
+juce::StringArray recentPresets()
+{
+    return readList (settings::keys::recentPresets);
+}
+
+void addRecent (bool isUser, const juce::String& name)
+{
+    const auto key = presetKey (isUser, name);
+    auto list = recentPresets();
+
+    list.removeString (key);
+    list.insert (0, key);
+
+    while (list.size() > 10)
+        list.remove (list.size() - 1);
+
+    writeList (settings::keys::recentPresets, list);
+}
+
+juce::StringArray hiddenPresets()
+{
+    return readList (settings::keys::hiddenPresets);
+}
+
+void setHidden (const juce::String& factoryName, bool hidden)
+{
+    // Index 0 is "Init", which cannot be hidden; -1 is no factory row.
+    if (kalvex::factoryPresetIndex (factoryName) <= 0)
+        return;
+
+    auto list = hiddenPresets();
+
+    if (hidden)
+    {
+        if (! list.contains (factoryName))
+            list.add (factoryName);
+    }
+    else
+    {
+        list.removeString (factoryName);
+    }
+
+    writeList (settings::keys::hiddenPresets, list);
+}
+
+bool showHidden()
+{
+    return settings::file()->getBoolValue (settings::keys::showHiddenPresets, settings::defaults::showHiddenPresets);
+}
+
+void setShowHidden (bool show)
+{
+    settings::file()->setValue (settings::keys::showHiddenPresets, show);
+    saveSettings();
+}
+
+void renameInList (const juce::String& settingsKey, const juce::String& oldEntry, const juce::String& newEntry)
+{
+    auto list = readList (settingsKey);
+    const auto index = list.indexOf (oldEntry);
+
+    // Renaming an entry to itself must keep it (the rule below would drop it as a duplicate).
+    if (index < 0 || oldEntry == newEntry)
+        return;
+
+    if (newEntry.isNotEmpty() && ! list.contains (newEntry))
+    {
+        list.set (index, newEntry);
+
+        for (int i = list.size(); --i > index;)
+            if (list[i] == oldEntry)
+                list.remove (i);
+    }
+    else
+    {
+        list.removeString (oldEntry);
+    }
+
+    writeList (settingsKey, list);
+}
+} // namespace velk::presets

@@ -1,0 +1,153 @@
+// Host programs and the state blob as a VST3 host sees them, through the built
+// bundle: program names, what selecting a program sets, and a saved session
+// restored into a fresh instance.
+
+#include "support/HostedPlugin.h"
+
+#include "core/KalvexProcessor.h"
+#include "core/factory/FactoryPresets.h"
+#include "core/presets/Presets.h"
+
+#include <gtest/gtest.h>
+
+using namespace kalvex::test;
+
+namespace
+{
+/** The parameter layout in-process, to know every parameter's range and default. */
+struct Layout
+{
+    KalvexProcessor reference;
+
+    juce::RangedAudioParameter& at (int index)
+    {
+        return *dynamic_cast<juce::RangedAudioParameter*> (reference.getParameters()[index]);
+    }
+
+    /** The normalised value row `row` gives parameter `index` (its default when the row
+        does not name it). */
+    float expectedForRow (int index, const kalvex::FactoryPreset& row)
+    {
+        auto& p = at (index);
+
+        for (const auto& [id, value] : row.values)
+            if (id == p.paramID)
+                return p.convertTo0to1 (value);
+
+        return p.getDefaultValue();
+    }
+};
+
+constexpr int numParameters = 45;
+} // namespace
+
+TEST (HostPrograms, SixtyProgramsNamedAfterTheFactoryList)
+{
+    auto plugin = loadHosted();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_EQ (plugin->getNumPrograms(), 60);
+
+    const auto& list = kalvex::factoryPresets();
+    EXPECT_EQ (plugin->getProgramName (0), "Init");
+
+    for (int i = 1; i < 60; ++i)
+        EXPECT_EQ (plugin->getProgramName (i), list[(size_t) i].category + " - " + list[(size_t) i].name) << i;
+
+    EXPECT_EQ (plugin->getProgramName (13), "Drums - Kick Thump");
+    EXPECT_EQ (plugin->getCurrentProgram(), 0);
+}
+
+TEST (HostPrograms, SelectingAProgramSetsEveryStoredParameterToItsRow)
+{
+    auto plugin = loadHosted();
+    ASSERT_NE (plugin, nullptr);
+    Layout layout;
+
+    // The four that presets never touch, moved away from their defaults.
+    const std::pair<const char*, float> untouched[] {
+        { "Bypass", 1.0f }, { "Delta", 1.0f }, { "Oversampling", 1.0f }, { "Tolerance", 0.3f },
+    };
+
+    for (const auto& [name, value] : untouched)
+        parameterNamed (*plugin, name)->setValueNotifyingHost (value);
+
+    setPlainValue (*parameterNamed (*plugin, "A 50"), 6.0f, -8.0f, 8.0f);
+
+    const auto& params = plugin->getParameters();
+    const auto& list = kalvex::factoryPresets();
+
+    for (const int program : { 13, 40, 1, 59, 0, 44, 21 })
+    {
+        SCOPED_TRACE (list[(size_t) program].name);
+        plugin->setCurrentProgram (program);
+
+        const auto rowApplied = [&]
+        {
+            for (int i = 0; i < numParameters; ++i)
+                if (! juce::String ("bypass delta os tolerance").contains (layout.at (i).paramID)
+                    && std::abs (params[i]->getValue() - layout.expectedForRow (i, list[(size_t) program])) > 1.0e-5f)
+                    return false;
+
+            return true;
+        };
+
+        EXPECT_TRUE (waitFor (rowApplied));
+
+        for (int i = 0; i < numParameters; ++i)
+        {
+            const auto& id = layout.at (i).paramID;
+
+            if (velk::presets::isExcluded (id))
+                continue;
+
+            EXPECT_NEAR (params[i]->getValue(), layout.expectedForRow (i, list[(size_t) program]), 1.0e-5f) << id;
+        }
+
+        for (const auto& [name, value] : untouched)
+            EXPECT_FLOAT_EQ (parameterNamed (*plugin, name)->getValue(), value) << name;
+
+        const auto state = pluginStateXml (*plugin);
+        ASSERT_NE (state, nullptr);
+        EXPECT_EQ (state->getStringAttribute ("presetName"), list[(size_t) program].name);
+        EXPECT_EQ (state->getStringAttribute ("presetBank"), "factory");
+        EXPECT_EQ (plugin->getCurrentProgram(), program);
+    }
+}
+
+TEST (HostPrograms, SavedSessionRestoresInAFreshInstance)
+{
+    juce::MemoryBlock session;
+    std::vector<float> values;
+
+    {
+        auto plugin = loadHosted();
+        ASSERT_NE (plugin, nullptr);
+        plugin->setCurrentProgram (45); // "Wide Air M/S"
+        ASSERT_TRUE (waitFor ([&] { return parameterNamed (*plugin, "Stereo")->getCurrentValueAsText() == "M/S"; }));
+
+        setPlainValue (*parameterNamed (*plugin, "B 800"), -2.5f, -8.0f, 8.0f);
+        parameterNamed (*plugin, "Oversampling")->setValueNotifyingHost (1.0f);
+        pumpMessages (50);
+
+        plugin->getStateInformation (session);
+
+        for (int i = 0; i < numParameters; ++i)
+            values.push_back (plugin->getParameters()[i]->getValue());
+    }
+
+    auto fresh = loadHosted();
+    ASSERT_NE (fresh, nullptr);
+    fresh->setStateInformation (session.getData(), (int) session.getSize());
+
+    // The restore is complete when the call returns: the host reads the values at once.
+    for (int i = 0; i < numParameters; ++i)
+        EXPECT_FLOAT_EQ (fresh->getParameters()[i]->getValue(), values[(size_t) i]) << i;
+
+    EXPECT_EQ (parameterNamed (*fresh, "B 800")->getCurrentValueAsText(), "-2.5");
+    EXPECT_EQ (parameterNamed (*fresh, "Oversampling")->getCurrentValueAsText(), "4x");
+    EXPECT_EQ (fresh->getCurrentProgram(), 45);
+
+    const auto state = pluginStateXml (*fresh);
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getStringAttribute ("presetName"), "Wide Air M/S");
+}

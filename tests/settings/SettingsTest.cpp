@@ -1,0 +1,161 @@
+#include "core/presets/Presets.h"
+#include "core/settings/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace keys = velk::settings::keys;
+
+namespace
+{
+juce::File configHome()
+{
+    return juce::File (juce::String::fromUTF8 (std::getenv ("XDG_CONFIG_HOME")));
+}
+
+/** The settings as they are on disk right now, read by a separate properties object. */
+std::unique_ptr<juce::PropertiesFile> readBackFromDisk()
+{
+    return std::make_unique<juce::PropertiesFile> (velk::settings::settingsFile(), velk::settings::options());
+}
+
+/** Restores an environment variable when the test ends. */
+struct ScopedEnv
+{
+    explicit ScopedEnv (const char* n) : name (n)
+    {
+        if (const char* v = std::getenv (n))
+            saved = v, hadValue = true;
+    }
+
+    ~ScopedEnv()
+    {
+        if (hadValue)
+            setenv (name, saved.c_str(), 1);
+        else
+            unsetenv (name);
+    }
+
+    const char* name;
+    std::string saved;
+    bool hadValue = false;
+};
+} // namespace
+
+TEST (Settings, FolderLiesInTheUserConfigFolder)
+{
+    const auto expected = configHome().getChildFile ("Velk DSP").getChildFile ("KALVEX EQ");
+
+    EXPECT_EQ (velk::settings::folder(), expected);
+    EXPECT_EQ (velk::settings::settingsFile(), expected.getChildFile ("settings.xml"));
+    EXPECT_EQ (velk::presets::presetsFolder(), expected.getChildFile ("Presets"));
+
+    const ScopedEnv restore ("XDG_CONFIG_HOME");
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    unsetenv ("XDG_CONFIG_HOME");
+    EXPECT_EQ (velk::settings::folder(), home.getChildFile (".config/Velk DSP/KALVEX EQ"));
+
+    // A relative value is not a usable base folder and is ignored.
+    setenv ("XDG_CONFIG_HOME", "relative/config", 1);
+    EXPECT_EQ (velk::settings::folder(), home.getChildFile (".config/Velk DSP/KALVEX EQ"));
+}
+
+TEST (Settings, OptionsSaveAtOnceAsXml)
+{
+    const auto options = velk::settings::options();
+
+    EXPECT_EQ (options.applicationName, "settings");
+    EXPECT_EQ (options.filenameSuffix, ".xml");
+    EXPECT_EQ (options.folderName, "Velk DSP/KALVEX EQ");
+    EXPECT_FALSE (options.commonToAllUsers);
+    EXPECT_FALSE (options.ignoreCaseOfKeyNames);
+    EXPECT_FALSE (options.doNotSave);
+    EXPECT_EQ (options.millisecondsBeforeSaving, 0);
+    EXPECT_EQ (options.storageFormat, juce::PropertiesFile::storeAsXML);
+    EXPECT_EQ (options.processLock, nullptr);
+}
+
+TEST (Settings, FreshObjectGivesTheDefaults)
+{
+    auto* settings = velk::settings::file();
+    ASSERT_NE (settings, nullptr);
+    EXPECT_EQ (settings, velk::settings::file());
+    EXPECT_FALSE (velk::settings::settingsFile().exists()) << "nothing is written before a change";
+
+    namespace defaults = velk::settings::defaults;
+    EXPECT_TRUE (settings->getBoolValue (keys::tooltips, defaults::tooltips));
+    EXPECT_FALSE (settings->getBoolValue (keys::presetKeepOpen, defaults::presetKeepOpen));
+    EXPECT_FALSE (settings->getBoolValue (keys::quickStartAtStartup, defaults::quickStartAtStartup));
+    EXPECT_FALSE (settings->getBoolValue (keys::quickStartSeen, defaults::quickStartSeen));
+    EXPECT_TRUE (settings->getBoolValue (keys::checkForUpdates, defaults::checkForUpdates));
+    EXPECT_EQ (settings->getValue (keys::lastUpdateCheck, defaults::lastUpdateCheck), "0");
+    EXPECT_TRUE (juce::String (defaults::updateUrl).endsWith ("/updates/kalvex.json"));
+
+    EXPECT_FALSE (velk::presets::showHidden());
+    EXPECT_TRUE (velk::presets::hiddenPresets().isEmpty());
+    EXPECT_TRUE (velk::presets::favourites().isEmpty());
+    EXPECT_TRUE (velk::presets::recentPresets().isEmpty());
+}
+
+TEST (Settings, EveryChangeIsOnDiskAtOnce)
+{
+    auto* settings = velk::settings::file();
+
+    settings->setValue (keys::tooltips, false);
+    EXPECT_FALSE (readBackFromDisk()->getBoolValue (keys::tooltips, true));
+
+    settings->setValue (keys::lastUpdateCheck, "1700000000000");
+    EXPECT_EQ (readBackFromDisk()->getValue (keys::lastUpdateCheck), "1700000000000");
+
+    velk::presets::setShowHidden (true);
+    EXPECT_TRUE (readBackFromDisk()->getBoolValue (keys::showHiddenPresets, false));
+
+    velk::presets::writeList (keys::favourites, { "U:One", "F:Vocal Air" });
+    EXPECT_EQ (readBackFromDisk()->getValue (keys::favourites), "U:One\nF:Vocal Air");
+}
+
+TEST (Settings, ExistingFileIsReadAndUnknownKeysAreKept)
+{
+    // A file written by another copy of the plug-in (or a newer version) before this one starts.
+    juce::PropertiesFile earlier (velk::settings::settingsFile(), velk::settings::options());
+    earlier.setValue (keys::tooltips, false);
+    earlier.setValue ("someFutureKey", "kept");
+    earlier.setValue (keys::recentPresets, "U:Mine\n\nF:Kick Thump\n");
+    ASSERT_TRUE (earlier.saveIfNeeded());
+
+    auto* settings = velk::settings::file();
+    EXPECT_FALSE (settings->getBoolValue (keys::tooltips, true));
+    EXPECT_EQ (velk::presets::recentPresets(), juce::StringArray ({ "U:Mine", "F:Kick Thump" }));
+
+    settings->setValue (keys::quickStartSeen, true);
+
+    const auto onDisk = readBackFromDisk();
+    EXPECT_EQ (onDisk->getValue ("someFutureKey"), "kept");
+    EXPECT_TRUE (onDisk->getBoolValue (keys::quickStartSeen, false));
+    EXPECT_FALSE (onDisk->getBoolValue (keys::tooltips, true));
+}
+
+TEST (Settings, ObjectIsReleasedAtShutdownAndCreatedAgainLater)
+{
+    auto* first = velk::settings::file();
+    first->setValue (keys::presetKeepOpen, true);
+
+    // What JUCE does when the message manager shuts down.
+    juce::DeletedAtShutdown::deleteAll();
+
+    // Changed on disk meanwhile (by the other deliverable, say): only a new object sees it.
+    {
+        auto other = readBackFromDisk();
+        other->setValue (keys::quickStartSeen, true);
+    }
+
+    auto* second = velk::settings::file();
+    ASSERT_NE (second, nullptr);
+    EXPECT_TRUE (second->getBoolValue (keys::quickStartSeen, false)) << "a new object reads the file";
+    EXPECT_TRUE (second->getBoolValue (keys::presetKeepOpen, false));
+
+    second->setValue (keys::presetKeepOpen, false);
+    EXPECT_FALSE (readBackFromDisk()->getBoolValue (keys::presetKeepOpen, true));
+}
