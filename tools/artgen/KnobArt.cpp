@@ -220,11 +220,12 @@ Sample shadeIvory (const KnobStyle& s, float x, float y, float angle, float pixe
     const auto tilt = 0.05f + 1.25f * std::pow (smoothstep (0.25f, 1.0f, t), 1.4f);
     const auto lean = -0.12f * std::sin (theta * (float) s.ridges) * smoothstep (0.6f, 0.97f, t);
     const auto n = tiltedNormal (ux, uy, tilt, lean);
-    auto body = bone * (0.42f + 0.62f * diffuse (n)) * (1.0f - 0.1f * t * t * t);
-    body = body + RGB { 1.0f, 0.99f, 0.96f } * (0.5f * phong (n, keyHalf, 70.0f) + 0.1f * phong (n, keyHalf, 10.0f)
-                                                + 0.12f * phong (n, fillHalf, 40.0f));
-    // a touch of shadow in the seam next to the cap
-    body = body * (0.7f + 0.3f * smoothstep (0.0f, 0.12f, t));
+    const auto towardLight = (x * lightX - y * -lightY) / std::hypot (lightX, lightY); // -1..1 across the knob
+    auto body = bone * (0.42f + 0.62f * diffuse (n)) * (1.0f - 0.1f * t * t * t) * (0.97f + 0.05f * towardLight);
+    body = body + RGB { 1.0f, 0.99f, 0.96f } * (0.45f * phong (n, keyHalf, 70.0f) + 0.35f * phong (n, keyHalf, 260.0f)
+                                                + 0.1f * phong (n, keyHalf, 10.0f) + 0.12f * phong (n, fillHalf, 40.0f));
+    // a touch of shadow in the seam next to the cap, and where the rim meets the panel
+    body = body * (0.7f + 0.3f * smoothstep (0.0f, 0.12f, t)) * (1.0f - 0.35f * smoothstep (0.93f, 1.0f, rho / edgeRadius));
 
     const auto halfWidth = 0.05f;
     const auto d = pointerDistance (x, y, angle, capRadius + 0.1f, edgeRadius - 0.12f);

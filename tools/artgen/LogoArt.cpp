@@ -21,7 +21,8 @@ juce::String svgDocument (float width, float height, const juce::String& body)
 
 juce::String pathElement (const juce::Path& p, juce::uint32 argb)
 {
-    return "  <path fill=\"" + hex (argb) + "\" d=\"" + svgPathData (p) + "\"/>\n";
+    const auto rule = p.isUsingNonZeroWinding() ? juce::String() : juce::String (" fill-rule=\"evenodd\"");
+    return "  <path fill=\"" + hex (argb) + "\"" + rule + " d=\"" + svgPathData (p) + "\"/>\n";
 }
 
 bool save (const juce::File& file, const juce::String& text)

@@ -155,7 +155,7 @@ void addGrain (juce::Image& image, int pixelsPerUnit)
             if (onEar) // brushed vertically
                 n = 0.035f * smoothNoise (ux * 6.0f, uy * 0.15f, 1.0f, 3) + 0.012f * hashNoise (x, y, 4);
             else // fine powder-coat grain with a faint mottle
-                n = 0.010f * hashNoise (x, y, 1) + 0.012f * smoothNoise (ux, uy, 9.0f, 2);
+                n = 0.010f * hashNoise (x, y, 1) + 0.006f * smoothNoise (ux, uy, 9.0f, 2);
 
             auto* p = reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y));
             const auto f = 1.0f + n;
@@ -227,7 +227,7 @@ void drawScale (juce::Graphics& g, const juce::String& part, const juce::StringA
             const auto label = numbers[i / 4];
             const auto d = r + 17.5f;
             const juce::Rectangle<float> box (c.x + sx * d - 12.0f, c.y + sy * d - 4.5f, 24.0f, 9.0f);
-            text (g, label, box, juce::Justification::centred, 1, 7.0f, 0.02f, inkColour.withAlpha (0.86f));
+            text (g, label, box, juce::Justification::centred, 2, 7.6f, 0.04f, inkColour.withAlpha (0.9f));
         }
     }
 

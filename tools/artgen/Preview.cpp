@@ -43,6 +43,32 @@ juce::Image composite (const juce::File& folder, int scale)
     for (auto part : { "preamp1", "stereo0", "eqin", "hpf2", "range0", "lpf0", "autogain" })
         frame (part, 1);
 
+    // a response curve, drawn the way the panel draws it over the screen
+    const auto s = screen();
+    juce::Path curve;
+    for (int i = 0; i <= 240; ++i)
+    {
+        const auto t = (float) i / 240.0f;
+        const auto f = s.f0 * std::pow (s.f1 / s.f0, t);
+        const auto bell = [f] (float centre, float gain, float width)
+        {
+            const auto d = std::log2 (f / centre) / width;
+            return gain * std::exp (-d * d);
+        };
+        const auto db = bell (50, 4.0f, 1.2f) + bell (320, -3.0f, 1.0f) + bell (5000, 2.5f, 1.3f) + bell (14000, 3.0f, 1.0f);
+        const auto x = s.x0 + t * (s.x1 - s.x0), y = s.mid - db * s.dbPx / s.db;
+        if (i == 0) curve.startNewSubPath (x, y); else curve.lineTo (x, y);
+    }
+    const juce::Colour amber (0xFFFFB04A);
+    g.saveState();
+    g.reduceClipRegion (s.rect.reduced (1.0f).toNearestInt());
+    for (auto [width, alpha] : { std::pair<float, float> { 10.0f, 0.05f }, { 6.0f, 0.1f }, { 3.5f, 0.2f }, { 2.0f, 1.0f } })
+    {
+        g.setColour (amber.withAlpha (alpha));
+        g.strokePath (curve, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+    g.restoreState();
+
     return bg;
 }
 } // namespace
