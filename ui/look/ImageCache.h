@@ -7,9 +7,12 @@
 
 /** The process-wide cache of decoded front-panel images.
 
-    Panels look images up on the message thread; the last processor to be
-    destroyed empties the cache from whatever thread destroys it. Every access
-    goes through the cache's own lock, so a clear never races a lookup.
+    Panels look images up on the message thread; the last processor to be destroyed
+    empties the cache from whatever thread destroys it. Every access goes through the
+    cache's own lock, images are handed out as reference-counted copies (a clear never
+    pulls pixels from under a paint), and the live-processor count changes under the
+    same lock as the clear, so a processor created while the last one goes away never
+    loses images decoded for it.
 */
 namespace vindral::ui
 {
@@ -17,9 +20,11 @@ struct ImageCache
 {
     std::mutex lock;
     std::map<juce::String, juce::Image> images; ///< file name -> image (a null image is remembered too)
+    int liveProcessors = 0;                     ///< guarded by lock
+    juce::uint64 generation = 0;                ///< bumped by every clear; guarded by lock
 };
 
-/** The cache map, created on first use. */
+/** The cache map, created on first use. Lock `ImageCache::lock` to read it. */
 ImageCache& imageCache();
 
 /** Removes every entry. Any thread. */
@@ -28,9 +33,15 @@ void clearImageCache();
 /** Counts a live processor (its constructor). Any thread. */
 void retainImageCache();
 
-/** Counts a processor less (its destructor); the last one empties the cache. */
+/** Counts a processor less (its destructor); the last one empties the cache. Any thread. */
 void releaseImageCache();
 
-/** The number of live processors counted by retain/release. */
+/** The number of live processors counted by retain/release. Any thread. */
 int liveImageCacheUsers();
+
+/** The decoded panel image of the file name + ("_2x." when highResolution, else "_1x.")
+    + extension ("bg", "jpg", true gives "bg_2x.jpg"), decoded once and cached; a null
+    image when there is no such resource or it does not decode (remembered as null
+    until the cache is emptied). Message thread (safe on any thread). */
+juce::Image panelImage (const juce::String& name, const juce::String& extension, bool highResolution);
 } // namespace vindral::ui

@@ -1,0 +1,137 @@
+#include "Ink.h"
+
+#include "ui/look/DrawingParts.h"
+#include "ui/look/Fonts.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using kalvex::test::inkBounds;
+using kalvex::test::inkCount;
+using kalvex::test::render;
+
+TEST (Fonts, AllSevenFacesAreMadeOnceAndOutOfRangeIndicesGiveNone)
+{
+    const char* families[] = { "Barlow Condensed", "Barlow Condensed", "Barlow Condensed", "Barlow Condensed",
+                               "Barlow", "Barlow", "Barlow" };
+
+    for (int i = 0; i < velk::fonts::numFaces; ++i)
+    {
+        const auto face = velk::fonts::typeface (i);
+        ASSERT_NE (face, nullptr) << i;
+        EXPECT_TRUE (face->getName().startsWith (families[i])) << face->getName();
+        EXPECT_EQ (face.get(), velk::fonts::typeface (i).get()) << "made again for face " << i;
+    }
+
+    for (int index : { -1, 7, 1000, std::numeric_limits<int>::min() })
+    {
+        EXPECT_EQ (velk::fonts::typeface (index), nullptr) << index;
+        EXPECT_STREQ (velk::fonts::faceFileName (index), "");
+
+        const auto fallback = velk::fonts::font (index, 12.0f, 0.1f); // never reads outside the table
+        EXPECT_GT (fallback.getHeight(), 0.0f);
+    }
+}
+
+TEST (Fonts, LoadTypefaceMatchesTheWholeFileNameExactly)
+{
+    for (int i = 0; i < velk::fonts::numFaces; ++i)
+        EXPECT_NE (velk::fonts::loadTypeface (velk::fonts::faceFileName (i)), nullptr) << i;
+
+    EXPECT_EQ (velk::fonts::loadTypeface ("barlow-bold.ttf"), nullptr);
+    EXPECT_EQ (velk::fonts::loadTypeface ("Barlow-Bold"), nullptr);
+    EXPECT_EQ (velk::fonts::loadTypeface (""), nullptr);
+}
+
+TEST (Fonts, SizeIsTheEmSizeInPixels)
+{
+    // Barlow's line (ascent + descent) is 1.2 em; its capitals are 0.7 em high.
+    const auto font = velk::fonts::font (4, 100.0f, 0.0f);
+    EXPECT_NEAR (font.getHeight(), 120.0f, 0.01f);
+
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, "H", 0.0f, 0.0f);
+    juce::Path outline;
+    glyphs.createPath (outline);
+    EXPECT_NEAR (outline.getBounds().getHeight(), 70.0f, 0.5f);
+}
+
+TEST (Fonts, TrackingAddsSizeTimesTrackingAfterEveryGlyph)
+{
+    const struct { int face; float size, tracking, extraPerGlyph; } cases[] {
+        { 2, 11.5f, 0.12f, 1.38f }, // the popup-menu font
+        { 1, 11.0f, 0.08f, 0.88f }, // the tool-key font
+        { 5, 20.0f, 0.0f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto tracked = velk::fonts::font (c.face, c.size, c.tracking);
+        const auto plain = velk::fonts::font (c.face, c.size, 0.0f);
+        const juce::String text ("PRESET");
+        EXPECT_NEAR (tracked.getStringWidthFloat (text) - plain.getStringWidthFloat (text),
+                     c.extraPerGlyph * (float) text.length(), 1.0e-3f)
+            << c.face;
+    }
+}
+
+TEST (Fonts, LettersAreBarlowsOwn)
+{
+    // The symbol fallback leaves every character Barlow has to Barlow.
+    const auto plain = velk::fonts::loadTypeface ("BarlowCondensed-Bold.ttf");
+    const auto ours = velk::fonts::typeface (2);
+    ASSERT_NE (plain, nullptr);
+    const juce::String text = juce::String::fromUTF8 ("KALVEX EQ \xc2\xb1" "8 dB \xc2\xb7 12.5K\xe2\x80\xa6");
+    EXPECT_FLOAT_EQ (ours->getStringWidth (text), plain->getStringWidth (text));
+}
+
+// Every symbol the interface draws, in every face and in the tool keys' symbol font.
+TEST (Fonts, EverySymbolTheInterfaceDrawsHasInk)
+{
+    const char* symbols[] = { "\xe2\x80\xb9", "\xe2\x80\xba", "\xe2\x9f\xb2", "\xe2\x86\xb6", "\xe2\x86\xb7", "\xe2\x98\xb0",
+                              "\xe2\x96\xb8", "\xe2\x98\x85", "\xe2\x98\x86", "\xe2\x87\xa5", "\xe2\x96\xbe", "\xe2\x86\x92",
+                              "\xc2\xb1", "\xc2\xb7", "\xe2\x80\xa6" };
+
+    for (const auto* utf8 : symbols)
+    {
+        const auto symbol = juce::String::fromUTF8 (utf8);
+
+        for (int face = 0; face < velk::fonts::numFaces; ++face)
+        {
+            const auto image = render (48, 48, [&] (juce::Graphics& g)
+            {
+                g.setColour (juce::Colours::black);
+                g.setFont (velk::fonts::font (face, 30.0f, 0.0f));
+                g.drawText (symbol, 0, 0, 48, 48, juce::Justification::centred, false);
+            });
+            EXPECT_GT (inkCount (image), 6) << utf8 << " in face " << face;
+        }
+
+        const auto key = render (48, 48, [&] (juce::Graphics& g)
+        {
+            velk::parts::drawSymbol (g, { 0.0f, 0.0f, 48.0f, 48.0f }, juce::Colours::black, symbol, 30.0f);
+        });
+        EXPECT_GT (inkCount (key), 6) << utf8 << " as a key symbol";
+    }
+}
+
+TEST (Fonts, BorrowedSymbolsSitInTheLineLikeLetters)
+{
+    // "A → B": the arrow is drawn between the letters, at their size, not as a box.
+    const auto font = velk::fonts::font (1, 40.0f, 0.0f);
+    const auto text = juce::String::fromUTF8 ("A \xe2\x86\x92 B");
+    const auto image = render (200, 60, [&] (juce::Graphics& g)
+    {
+        g.setColour (juce::Colours::black);
+        g.setFont (font);
+        g.drawSingleLineText (text, 0, 45);
+    });
+
+    const auto a = font.getStringWidthFloat ("A "), arrow = font.getStringWidthFloat (juce::String::fromUTF8 ("\xe2\x86\x92"));
+    const auto middle = inkBounds (image.getClippedImage (juce::Rectangle<float> (a, 0, arrow, 60).toNearestInt()));
+    EXPECT_GT (middle.getWidth(), arrow * 0.5f);
+    EXPECT_GT (middle.getHeight(), 6);
+    EXPECT_LT (middle.getHeight(), 30); // an arrow, not a missing-glyph box
+}
+} // namespace
