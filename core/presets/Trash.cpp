@@ -1,5 +1,7 @@
 #include "Trash.h"
 
+#include "core/os/UserFolders.h"
+
 #if JUCE_LINUX || JUCE_BSD
  #include <cerrno>
  #include <cstdio>
@@ -14,20 +16,6 @@ namespace velk::presets
 #if JUCE_LINUX || JUCE_BSD
 namespace
 {
-    /** $XDG_DATA_HOME when it is an absolute path, otherwise ~/.local/share. */
-    juce::File userDataFolder()
-    {
-        if (const char* xdg = std::getenv ("XDG_DATA_HOME"); xdg != nullptr)
-        {
-            const auto path = juce::String::fromUTF8 (xdg);
-
-            if (juce::File::isAbsolutePath (path))
-                return juce::File (path);
-        }
-
-        return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
-    }
-
     /** Creates the folder (and its parents) when missing; the trash folders are private. */
     bool makePrivateFolder (const juce::File& folder)
     {
@@ -132,7 +120,7 @@ bool moveToTrash (const juce::File& file)
     if (file == juce::File() || ! pathTaken (file))
         return false;
 
-    const auto trash = userDataFolder().getChildFile ("Trash");
+    const auto trash = velk::os::userDataFolder().getChildFile ("Trash");
     const auto filesFolder = trash.getChildFile ("files");
     const auto infoFolder = trash.getChildFile ("info");
 

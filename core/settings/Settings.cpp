@@ -1,6 +1,6 @@
 #include "Settings.h"
 
-#include <cstdlib>
+#include "core/os/UserFolders.h"
 
 namespace velk::settings
 {
@@ -27,30 +27,11 @@ namespace
             releaserExists = false;
         }
     };
-
-    /** The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute path,
-        otherwise ~/.config. */
-    juce::File userConfigFolder()
-    {
-        if (const char* xdg = std::getenv ("XDG_CONFIG_HOME"); xdg != nullptr)
-        {
-            const auto path = juce::String::fromUTF8 (xdg);
-
-            if (juce::File::isAbsolutePath (path))
-                return juce::File (path);
-        }
-
-        return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config");
-    }
 } // namespace
 
 juce::File folder()
 {
-   #if JUCE_LINUX || JUCE_BSD
-    return userConfigFolder().getChildFile ("Velk DSP").getChildFile ("KALVEX EQ");
-   #else
-    return options().getDefaultFile().getParentDirectory();
-   #endif
+    return velk::os::userConfigFolder().getChildFile ("Velk DSP").getChildFile ("KALVEX EQ");
 }
 
 juce::File settingsFile()
