@@ -15,6 +15,15 @@ ProbePoint ProbePoint::at (double hz, double rate) noexcept
     return { std::cos (w), std::sin (w), std::cos (2.0 * w), std::sin (2.0 * w) };
 }
 
+double Biquad::powerRatio (const ProbePoint& p) const noexcept
+{
+    const auto nRe = b0 + b1 * p.cosW + b2 * p.cos2W;
+    const auto nIm = -(b1 * p.sinW + b2 * p.sin2W);
+    const auto dRe = 1.0 + a1 * p.cosW + a2 * p.cos2W;
+    const auto dIm = -(a1 * p.sinW + a2 * p.sin2W);
+    return (nRe * nRe + nIm * nIm) / (dRe * dRe + dIm * dIm);
+}
+
 double Biquad::magnitudeDb (double cosW, double sinW, double cos2W, double sin2W) const noexcept
 {
     // e^(-jw) = cos w - j sin w

@@ -25,6 +25,9 @@ struct Biquad
         response stays finite. */
     double magnitudeDb (double cosW, double sinW, double cos2W, double sin2W) const noexcept;
 
+    /** |N|^2 / |D|^2 at a probe point: the power ratio behind magnitudeDb. */
+    double powerRatio (const ProbePoint& p) const noexcept;
+
     /** The magnitude in dB at a probe point. */
     double magnitudeDb (const ProbePoint& p) const noexcept { return magnitudeDb (p.cosW, p.sinW, p.cos2W, p.sin2W); }
 

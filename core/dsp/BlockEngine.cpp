@@ -276,10 +276,10 @@ double BlockEngine::estimateDb (const PassiveBands& design) noexcept
 {
     double power = 0.0, weights = 0.0;
 
+    // 10^(S/10) of the summed dB S is the product of the filters' power ratios.
     for (size_t j = 0; j < (size_t) usableEstimatePoints; ++j)
     {
-        const auto s = design.responseDb (estimatePoints[j]);
-        power += std::pow (10.0, s / 10.0) * estimateWeights[j];
+        power += design.responsePower (estimatePoints[j]) * estimateWeights[j];
         weights += estimateWeights[j];
     }
 
@@ -475,7 +475,7 @@ void BlockEngine::render (juce::AudioBuffer<float>& buffer, int numChannels) noe
 
             const auto outGain = o * (1.0 + a * (1.0 / t - 1.0));
             const auto wetGain = 1.0 + a * (c - 1.0);
-            const auto fade = 0.5 - 0.5 * std::cos (pi * b);
+            const auto fade = b == 0.0 ? 0.0 : 0.5 - 0.5 * std::cos (pi * b);  // cos (0) is exactly 1
 
             const auto mixOne = [&] (float* x, double wet, double dry)
             {

@@ -14,7 +14,10 @@ namespace kalvex
     or M/S routing and the preamp's second, biased stage whose distortion products pass
     through a DC blocker.
 
-    Audio thread only (apart from construction and the read-only state visitor). All
+    The two channels run side by side in the two lanes of a double pair, each lane
+    doing exactly the arithmetic of its channel.
+
+    Audio thread only (apart from construction and the read-only accessors). All
     arithmetic is in doubles; every rate-dependent coefficient is set outside the loop.
 */
 class ChannelCore
@@ -24,6 +27,9 @@ public:
     static constexpr int numChainFilters = 9;   ///< seven bands, then high-pass, then low-pass
     static constexpr int highPassSlot = 7;
     static constexpr int lowPassSlot = 8;
+
+    /** Two doubles: lane 0 is channel 0, lane 1 channel 1. */
+    using Pair = double __attribute__ ((vector_size (16)));
 
     /** The control values of one sub-block, at the base rate (one per base sample). */
     struct SubBlock
@@ -66,70 +72,67 @@ public:
     void loadBandCoefficients (int channel, const PassiveBands& design) noexcept;
 
     /** The coefficients of filter slot 0..8 of a channel's chain. */
-    const Biquad& chainFilter (int channel, int slot) const noexcept { return chains[(std::size_t) channel].coeffs[(std::size_t) slot]; }
+    Biquad chainFilter (int channel, int slot) const noexcept;
 
-    /** Whether a channel's high-pass / low-pass filter is switched on. */
-    bool highPassOn (int channel) const noexcept { return chains[(std::size_t) channel].highPassOn; }
-    bool lowPassOn (int channel) const noexcept { return chains[(std::size_t) channel].lowPassOn; }
+    /** Whether the high-pass / low-pass filter is switched on (both channels alike). */
+    bool highPassOn (int) const noexcept { return highPassActive; }
+    bool lowPassOn (int) const noexcept { return lowPassActive; }
 
     /** Calls fn (double) with every filter state of the core (chains, shelves, DC
-        blockers); for diagnostics. */
+        blockers, both channels); for diagnostics. */
     template <typename Fn>
     void forEachState (Fn&& fn) const
     {
-        for (const auto& c : chains)
-            for (int i = 0; i < numChainFilters; ++i)
-            {
-                fn (c.s1[(std::size_t) i]);
-                fn (c.s2[(std::size_t) i]);
-            }
-
-        for (const auto& p : preamp)
-            for (const auto* f : { &p.emphasis, &p.deEmphasis })
-            {
-                fn (f->x1);
-                fn (f->y1);
-            }
-
-        for (const auto& p : preamp)
+        const auto both = [&fn] (const Pair& p)
         {
-            fn (p.dcBlocker.x1);
-            fn (p.dcBlocker.y1);
+            fn (p[0]);
+            fn (p[1]);
+        };
+
+        for (std::size_t i = 0; i < (std::size_t) numChainFilters; ++i)
+        {
+            both (s1[i]);
+            both (s2[i]);
         }
+
+        for (const auto* f : { &emphasis, &deEmphasis })
+        {
+            both (f->x1);
+            both (f->y1);
+        }
+
+        both (dcBlocker.x1);
+        both (dcBlocker.y1);
     }
 
 private:
-    struct Chain
+    struct PairBiquad
     {
-        std::array<Biquad, numChainFilters> coeffs {};
-        std::array<double, numChainFilters> s1 {}, s2 {};
-        bool highPassOn = false, lowPassOn = false;
+        Pair b0, b1, b2, a1, a2;
     };
 
     struct FirstOrder
     {
-        double b0 = 1.0, b1 = 0.0, a1 = 0.0, x1 = 0.0, y1 = 0.0;
+        Pair b0, b1, a1, x1, y1;
     };
 
     struct DcBlocker
     {
-        double r = 0.0, x1 = 0.0, y1 = 0.0;
-    };
-
-    struct Preamp
-    {
-        FirstOrder emphasis, deEmphasis;
-        DcBlocker dcBlocker;
-        double lastWidth = -1.0, lastBias = 0.0, t0 = 0.0, q = 1.0;  ///< second stage cache
+        Pair r, x1, y1;
     };
 
     void clearPreampStates() noexcept;
+    void setFilter (int slot, const Biquad& filter) noexcept;
 
-    std::array<Chain, numChannels> chains {};
-    std::array<Preamp, numChannels> preamp {};
-    int rememberedHighPass = unset, rememberedLowPass = unset;
+    std::array<PairBiquad, numChainFilters> coeffs {};
+    std::array<Pair, numChainFilters> s1 {}, s2 {};
+    bool highPassActive = false, lowPassActive = false;
+
+    FirstOrder emphasis {}, deEmphasis {};
+    DcBlocker dcBlocker {};
+    Pair lastWidth {}, lastBias {}, t0 {}, q {};  ///< the second stage's cache, per lane
+
+    int rememberedHighPass = -1000, rememberedLowPass = -1000;
     bool preampWasActive = false;
-
-    static constexpr int unset = -1000;
 };
 } // namespace kalvex

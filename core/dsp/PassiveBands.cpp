@@ -202,6 +202,14 @@ double PassiveBands::responseDb (const ProbePoint& p) const noexcept
     return sum;
 }
 
+double PassiveBands::responsePower (const ProbePoint& p) const noexcept
+{
+    double product = 1.0;
+    for (const auto& b : bands)
+        product *= b.powerRatio (p) + 1e-300;
+    return product;
+}
+
 double PassiveBands::responseDb (double hz, double rate) const noexcept
 {
     return responseDb (ProbePoint::at (hz, rate));

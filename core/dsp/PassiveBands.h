@@ -56,6 +56,10 @@ public:
     /** The summed magnitude in dB at a precomputed point. */
     double responseDb (const ProbePoint& p) const noexcept;
 
+    /** The summed response as a power ratio, 10^(responseDb / 10): the product of the
+        seven filters' power ratios (each with the 1e-300 floor of magnitudeDb). */
+    double responsePower (const ProbePoint& p) const noexcept;
+
     /** The seven filters, band 0 first. */
     const std::array<Biquad, BandShape::numBands>& filters() const noexcept { return bands; }
 
