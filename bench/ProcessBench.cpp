@@ -4,6 +4,7 @@
 // real-time factor (seconds of audio per CPU second) and ns per stereo sample frame.
 
 #include "core/KalvexProcessor.h"
+#include "core/dsp/PassiveBands.h"
 #include "core/params/ParameterIds.h"
 
 #include <benchmark/benchmark.h>
@@ -99,6 +100,24 @@ void BM_OneSecondStereo48k (benchmark::State& state)
 BENCHMARK (BM_OneSecondStereo48k)
     ->ArgsProduct ({ { 0, 1, 2 }, { 0, 1, 2 }, { 0, 1 } })
     ->Unit (benchmark::kMillisecond);
+
+// One band design (the 7 by 7 solve with two passes) at 192 kHz, as a moving knob costs it
+// in every sub-block.
+void BM_BandDesign (benchmark::State& state)
+{
+    kalvex::PassiveBands design;
+    const auto record = kalvex::BandShape::fromFocus (0.5);
+    double g = 0.0;
+
+    for (auto _ : state)
+    {
+        g = g > 7.0 ? -8.0 : g + 0.01;
+        design.design (192000.0, { 3, -2, 4, g, 2, -3, 5 }, record);
+        benchmark::DoNotOptimize (design.filters().data());
+    }
+}
+
+BENCHMARK (BM_BandDesign);
 
 // Silence after loud input (2x, Clean): with flush-to-zero the cost stays that of any signal.
 void BM_SilenceAfterLoudInput (benchmark::State& state)

@@ -26,15 +26,7 @@ double Biquad::powerRatio (const ProbePoint& p) const noexcept
 
 double Biquad::magnitudeDb (double cosW, double sinW, double cos2W, double sin2W) const noexcept
 {
-    // e^(-jw) = cos w - j sin w
-    const auto nRe = b0 + b1 * cosW + b2 * cos2W;
-    const auto nIm = -(b1 * sinW + b2 * sin2W);
-    const auto dRe = 1.0 + a1 * cosW + a2 * cos2W;
-    const auto dIm = -(a1 * sinW + a2 * sin2W);
-
-    const auto num = nRe * nRe + nIm * nIm;
-    const auto den = dRe * dRe + dIm * dIm;
-    return 10.0 * std::log10 (num / den + 1e-300);
+    return 10.0 * std::log10 (powerRatio ({ cosW, sinW, cos2W, sin2W }) + 1e-300);
 }
 
 bool Biquad::isStable() const noexcept

@@ -266,7 +266,11 @@ void BlockEngine::updateEstimatePoints() noexcept
         if (! (f < 0.45 * oversampledRate))
             break;
 
-        estimatePoints[(size_t) j] = ProbePoint::at (f, oversampledRate);
+        const auto p = ProbePoint::at (f, oversampledRate);
+        estimateCos[(size_t) j] = p.cosW;
+        estimateSin[(size_t) j] = p.sinW;
+        estimateCos2[(size_t) j] = p.cos2W;
+        estimateSin2[(size_t) j] = p.sin2W;
         estimateWeights[(size_t) j] = f * f / (f * f + 10000.0);
         ++usableEstimatePoints;
     }
@@ -277,9 +281,12 @@ double BlockEngine::estimateDb (const PassiveBands& design) noexcept
     double power = 0.0, weights = 0.0;
 
     // 10^(S/10) of the summed dB S is the product of the filters' power ratios.
+    design.responsePowers (estimateCos.data(), estimateSin.data(), estimateCos2.data(), estimateSin2.data(),
+                           usableEstimatePoints, estimatePowers.data());
+
     for (size_t j = 0; j < (size_t) usableEstimatePoints; ++j)
     {
-        power += design.responsePower (estimatePoints[j]) * estimateWeights[j];
+        power += estimatePowers[j] * estimateWeights[j];
         weights += estimateWeights[j];
     }
 

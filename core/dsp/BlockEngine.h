@@ -167,8 +167,8 @@ private:
     int designCount = 0;
 
     static constexpr int numEstimatePoints = 24;
-    std::array<ProbePoint, numEstimatePoints> estimatePoints {};
-    std::array<double, numEstimatePoints> estimateWeights {};
+    std::array<double, numEstimatePoints> estimateCos {}, estimateSin {}, estimateCos2 {}, estimateSin2 {};
+    std::array<double, numEstimatePoints> estimateWeights {}, estimatePowers {};
     int usableEstimatePoints = 0;
     double estimateRate = 0.0;
 

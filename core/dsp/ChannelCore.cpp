@@ -2,13 +2,6 @@
 
 #include <cmath>
 
-#if KALVEX_USE_LIBMVEC
- #include <emmintrin.h>
-// glibc's vector maths: tanh of both lanes in one call (within a couple of ulps of
-// the scalar tanh).
-extern "C" __m128d _ZGVbN2v_tanh (__m128d) noexcept;
-#endif
-
 namespace kalvex
 {
 namespace
@@ -19,17 +12,7 @@ constexpr double pi = 3.1415926535897932384626433832795;
 
 inline Pair splat (double v) noexcept { return Pair { v, v }; }
 
-inline Pair tanhOf (Pair x) noexcept
-{
-   #if KALVEX_USE_LIBMVEC
-    return (Pair) _ZGVbN2v_tanh ((__m128d) x);
-   #else
-    return Pair { std::tanh (x[0]), std::tanh (x[1]) };
-   #endif
-}
-
-/** A lane mask, as comparing two pairs gives it (all bits set where true). */
-using Mask = decltype (Pair {} > Pair {});
+using Mask = ChannelCore::Mask;
 
 inline bool any (Mask mask) noexcept
 {
@@ -40,9 +23,29 @@ inline Pair select (Mask mask, Pair ifTrue, Pair ifFalse) noexcept
 {
     return mask != 0 ? ifTrue : ifFalse;
 }
+
 } // namespace
 
+inline Pair ChannelCore::shelf (FirstOrder& f, Pair x) noexcept
+{
+    const auto y = f.b0 * x + f.b1 * f.x1 - f.a1 * f.y1;
+    f.x1 = x;
+    f.y1 = y;
+    return y;
+}
+
+// Transposed direct form II on both lanes.
+inline Pair ChannelCore::biquad (std::size_t slot, Pair x) noexcept
+{
+    const auto& c = coeffs[slot];
+    const auto y = c.b0 * x + s1[slot];
+    s1[slot] = c.b1 * x - c.a1 * y + s2[slot];
+    s2[slot] = c.b2 * x - c.a2 * y;
+    return y;
+}
+
 ChannelCore::ChannelCore() noexcept
+    : tanhBatch (vectormath::bestTanhBatch())
 {
     for (std::size_t i = 0; i < (std::size_t) numChainFilters; ++i)
         setFilter ((int) i, Biquad {});
@@ -157,104 +160,135 @@ void ChannelCore::process (double* left, double* right, const SubBlock& block) n
 
     preampWasActive = active;
 
+    if (! active)
+    {
+        runChains (left, right, block);
+        return;
+    }
+
+    // With the preamp the path runs as passes over the sub-block (so that the tanh of
+    // many samples can be taken at once); each sample still meets exactly the
+    // operations of the formulas, in their order.
+    const auto shift = block.factorShift;
+    const auto total = block.numSamples << shift;
     const auto tol = block.tolerance;
-    const auto total = block.numSamples << block.factorShift;
+    auto* x = frames.data();
+    auto* t = scratch.data();
+
+    // Per base sample: the first stage's gain a and the second stage's width w and bias b.
+    bool firstOn = false, secondOn = false;
+
+    for (int i = 0; i < block.numSamples; ++i)
+    {
+        const auto s = (std::size_t) i;
+        const auto c = block.clean[i];
+        const auto n = block.iron[i];
+        const auto g = block.drive[i];
+
+        const auto p = 0.04984 * c + 0.17485 * n;
+        const Pair a { (1.0 - 0.08 * tol) * p * g, (1.0 + 0.08 * tol) * p * g };
+        gainOn[s] = a > 1e-9;
+        gain[s] = select (gainOn[s], a, splat (1.0));
+        firstOn = firstOn || any (gainOn[s]);
+
+        const auto width = 0.15872 * c + 0.42765 * n;
+        const auto bias = 0.1782 * c + 0.0305 * n;
+        const Pair w { (1.0 + 0.08 * tol) * width * g, (1.0 - 0.08 * tol) * width * g };
+        const Pair b { (1.0 - 0.15 * tol) * bias / g, (1.0 + 0.15 * tol) * bias / g };
+        const auto on = w > 1e-9;
+
+        if (any (on & ((w != lastWidth) | (b != lastBias))))
+        {
+            auto newT0 = b * w;
+            tanhBatch ((double*) &newT0, 2);
+            t0 = select (on, newT0, t0);
+            q = select (on, 1.0 / ((1.0 - newT0 * newT0) * w), q);
+            lastWidth = select (on, w, lastWidth);
+            lastBias = select (on, b, lastBias);
+        }
+
+        widthOn[s] = on;
+        widthRow[s] = w;
+        biasRow[s] = b;
+        t0Row[s] = t0;
+        qRow[s] = q;
+        secondOn = secondOn || any (on);
+    }
+
+    // First stage: u = de-emphasis (tanh (a emphasis (u)) / a).
+    for (int k = 0; k < total; ++k)
+    {
+        x[k] = shelf (emphasis, Pair { left[k], right[k] });
+        t[k] = gain[(std::size_t) (k >> shift)] * x[k];
+    }
+
+    if (firstOn)
+        tanhBatch ((double*) t, 2 * total);
+
     const auto midSide = block.mode == 2;
-
-    // Transposed direct form II on both lanes.
-    const auto biquad = [this] (std::size_t slot, Pair x) noexcept
-    {
-        const auto& c = coeffs[slot];
-        const auto y = c.b0 * x + s1[slot];
-        s1[slot] = c.b1 * x - c.a1 * y + s2[slot];
-        s2[slot] = c.b2 * x - c.a2 * y;
-        return y;
-    };
-
-    const auto shelf = [] (FirstOrder& f, Pair x) noexcept
-    {
-        const auto y = f.b0 * x + f.b1 * f.x1 - f.a1 * f.y1;
-        f.x1 = x;
-        f.y1 = y;
-        return y;
-    };
 
     for (int k = 0; k < total; ++k)
     {
-        const auto i = k >> block.factorShift;
-        Pair x { left[k], right[k] };
+        const auto i = (std::size_t) (k >> shift);
+        auto u = firstOn ? select (gainOn[i], t[k] / gain[i], x[k]) : x[k];
+        u = shelf (deEmphasis, u);
+        u = runChain (u, block.eqIn[i], midSide);
+        x[k] = u;
+        t[k] = (biasRow[i] + u) * widthRow[i];
+    }
 
-        // First stage: u = de-emphasis (tanh (a emphasis (u)) / a).
-        if (active)
-        {
-            const auto p = 0.04984 * block.clean[i] + 0.17485 * block.iron[i];
-            const auto g = block.drive[i];
-            const Pair a { (1.0 - 0.08 * tol) * p * g, (1.0 + 0.08 * tol) * p * g };
-            const auto on = a > 1e-9;
+    // Second stage: y' = (tanh ((b + y) w) - tanh (b w)) / ((1 - tanh^2 (b w)) w); only
+    // y' - y passes through the DC blocker.
+    if (secondOn)
+        tanhBatch ((double*) t, 2 * total);
 
-            x = shelf (emphasis, x);
+    for (int k = 0; k < total; ++k)
+    {
+        const auto i = (std::size_t) (k >> shift);
+        const auto y = x[k];
+        const auto shaped = secondOn ? select (widthOn[i], (t[k] - t0Row[i]) * qRow[i], y) : y;
+        const auto residue = shaped - y;
+        const auto out = dcBlocker.r * dcBlocker.y1 + residue - dcBlocker.x1;
+        dcBlocker.x1 = residue;
+        dcBlocker.y1 = out;
+        const auto result = y + out;
+        left[k] = result[0];
+        right[k] = result[1];
+    }
+}
 
-            if (any (on))
-            {
-                const auto safeA = select (on, a, splat (1.0));
-                x = select (on, tanhOf (safeA * x) / safeA, x);
-            }
+inline ChannelCore::Pair ChannelCore::runChain (Pair u, double eqIn, bool midSide) noexcept
+{
+    // High-pass, seven bands blended by EQ-in, low-pass; in M/S mode on mid and side.
+    if (midSide)
+        u = Pair { (u[0] + u[1]) * 0.5, (u[0] - u[1]) * 0.5 };
 
-            x = shelf (deEmphasis, x);
-        }
+    const auto h = highPassActive ? biquad (highPassSlot, u) : u;
+    auto v = h;
 
-        // The chains: high-pass, seven bands blended by EQ-in, low-pass.
-        if (midSide)
-            x = Pair { (x[0] + x[1]) * 0.5, (x[0] - x[1]) * 0.5 };
+    for (std::size_t b = 0; b < 7; ++b)
+        v = biquad (b, v);
 
-        const auto h = highPassActive ? biquad (highPassSlot, x) : x;
-        auto v = h;
+    const auto z = h + eqIn * (v - h);
+    u = lowPassActive ? biquad (lowPassSlot, z) : z;
 
-        for (std::size_t b = 0; b < 7; ++b)
-            v = biquad (b, v);
+    if (midSide)
+        u = Pair { u[0] + u[1], u[0] - u[1] };
 
-        const auto z = h + block.eqIn[i] * (v - h);
-        x = lowPassActive ? biquad (lowPassSlot, z) : z;
+    return u;
+}
 
-        if (midSide)
-            x = Pair { x[0] + x[1], x[0] - x[1] };
+void ChannelCore::runChains (double* left, double* right, const SubBlock& block) noexcept
+{
+    const auto shift = block.factorShift;
+    const auto total = block.numSamples << shift;
+    const auto midSide = block.mode == 2;
 
-        // Second stage: biased tanh; only its products pass through the DC blocker.
-        if (active)
-        {
-            const auto c = block.clean[i];
-            const auto n = block.iron[i];
-            const auto g = block.drive[i];
-            const auto width = 0.15872 * c + 0.42765 * n;
-            const auto bias = 0.1782 * c + 0.0305 * n;
-            const Pair w { (1.0 + 0.08 * tol) * width * g, (1.0 - 0.08 * tol) * width * g };
-            const Pair b { (1.0 - 0.15 * tol) * bias / g, (1.0 + 0.15 * tol) * bias / g };
-            const auto on = w > 1e-9;
-            auto shaped = x;
-
-            if (any (on))
-            {
-                if (any (on & ((w != lastWidth) | (b != lastBias))))
-                {
-                    const auto newT0 = tanhOf (b * w);
-                    t0 = select (on, newT0, t0);
-                    q = select (on, 1.0 / ((1.0 - newT0 * newT0) * w), q);
-                    lastWidth = select (on, w, lastWidth);
-                    lastBias = select (on, b, lastBias);
-                }
-
-                shaped = select (on, (tanhOf ((b + x) * w) - t0) * q, x);
-            }
-
-            const auto residue = shaped - x;
-            const auto out = dcBlocker.r * dcBlocker.y1 + residue - dcBlocker.x1;
-            dcBlocker.x1 = residue;
-            dcBlocker.y1 = out;
-            x = x + out;
-        }
-
-        left[k] = x[0];
-        right[k] = x[1];
+    for (int k = 0; k < total; ++k)
+    {
+        const auto u = runChain (Pair { left[k], right[k] }, block.eqIn[k >> shift], midSide);
+        left[k] = u[0];
+        right[k] = u[1];
     }
 }
 } // namespace kalvex

@@ -2,6 +2,7 @@
 
 #include "Biquad.h"
 #include "PassiveBands.h"
+#include "VectorMath.h"
 
 #include <array>
 #include <cstddef>
@@ -30,6 +31,12 @@ public:
 
     /** Two doubles: lane 0 is channel 0, lane 1 channel 1. */
     using Pair = double __attribute__ ((vector_size (16)));
+
+    /** A lane mask, as comparing two pairs gives it (all bits set where true). */
+    using Mask = decltype (Pair {} > Pair {});
+
+    static constexpr int maxBaseSamples = 64;
+    static constexpr int maxFrames = maxBaseSamples * 4;
 
     /** The control values of one sub-block, at the base rate (one per base sample). */
     struct SubBlock
@@ -123,6 +130,10 @@ private:
 
     void clearPreampStates() noexcept;
     void setFilter (int slot, const Biquad& filter) noexcept;
+    Pair runChain (Pair u, double eqIn, bool midSide) noexcept;
+    void runChains (double* left, double* right, const SubBlock& block) noexcept;
+    static Pair shelf (FirstOrder& f, Pair x) noexcept;
+    Pair biquad (std::size_t slot, Pair x) noexcept;
 
     std::array<PairBiquad, numChainFilters> coeffs {};
     std::array<Pair, numChainFilters> s1 {}, s2 {};
@@ -131,6 +142,14 @@ private:
     FirstOrder emphasis {}, deEmphasis {};
     DcBlocker dcBlocker {};
     Pair lastWidth {}, lastBias {}, t0 {}, q {};  ///< the second stage's cache, per lane
+
+    // Work space of one sub-block: the frames, tanh arguments, and per base sample the
+    // preamp's gains, widths, biases and cached second-stage terms.
+    std::array<Pair, maxFrames> frames {}, scratch {};
+    std::array<Pair, maxBaseSamples> gain {}, widthRow {}, biasRow {}, t0Row {}, qRow {};
+    std::array<Mask, maxBaseSamples> gainOn {}, widthOn {};
+
+    vectormath::Batch tanhBatch = nullptr;  ///< one routine for every tanh of the preamp
 
     int rememberedHighPass = -1000, rememberedLowPass = -1000;
     bool preampWasActive = false;

@@ -33,6 +33,11 @@ double designFrequencyLimit (double rate) noexcept;
     then sizes above 6.5 dB bent softly towards 9.5 dB. */
 BandGains coupleGains (const BandGains& targets, const BandShape& record) noexcept;
 
+/** The centre (bands 0..5) or corner (band 6) of a band at the rate: its nominal
+    frequency (the shelf's times the square root of its shape) times its frequency
+    multiplier, held at or below designFrequencyLimit. */
+double bandFrequency (double rate, int band, const BandShape& record) noexcept;
+
 /** The filter of band 0..5 (peaking, Q growing with the gain) or 6 (high shelf of
     slope 1, corner 9500 Hz times the square root of its shape) for a gain in dB. */
 Biquad designBand (double rate, int band, double gainDb, const BandShape& record) noexcept;
@@ -60,6 +65,10 @@ public:
         seven filters' power ratios (each with the 1e-300 floor of magnitudeDb). */
     double responsePower (const ProbePoint& p) const noexcept;
 
+    /** responsePower at count points given as arrays of cos w, sin w, cos 2w, sin 2w. */
+    void responsePowers (const double* cosW, const double* sinW, const double* cos2W, const double* sin2W, int count,
+                         double* powers) const noexcept;
+
     /** The seven filters, band 0 first. */
     const std::array<Biquad, BandShape::numBands>& filters() const noexcept { return bands; }
 
@@ -74,5 +83,10 @@ private:
     std::array<ProbePoint, BandShape::numBands> probes {};
     std::array<double, BandShape::numBands> probeFreqMul { 1, 1, 1, 1, 1, 1, 1 };
     double probeRate = 0.0;
+
+    // cos w and sin w of each band's own frequency, and what they were computed for.
+    std::array<double, BandShape::numBands> bandCos {}, bandSin {};
+    std::array<double, BandShape::numBands> angleFreqMul { 1, 1, 1, 1, 1, 1, 1 };
+    double angleRate = 0.0, angleShelfShape = 1.0;
 };
 } // namespace kalvex

@@ -2,6 +2,7 @@
 // the 7 by 7 solve and the summed design, checked against worked examples.
 
 #include "core/dsp/PassiveBands.h"
+#include "core/params/ParameterLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -316,4 +317,112 @@ TEST (PassFilters, QOfPointSixAtTheCorner)
     EXPECT_TRUE (lowPassIsUsable (1, 88200.0));
     EXPECT_TRUE (lowPassIsUsable (2, 44100.0));
     EXPECT_FALSE (lowPassIsUsable (0, 96000.0));
+}
+
+namespace
+{
+struct Reference
+{
+    BandGains applied {};
+    std::array<Biquad, 7> filters {};
+};
+
+/** One band's filter straight from the formulas (with the 0.45 x rate ceiling). */
+Biquad referenceBand (double rate, int band, double g, const BandShape& r)
+{
+    const auto i = (size_t) band;
+    const auto a = std::pow (10.0, g / 40.0);
+    const double centres[] { 50, 130, 320, 800, 2000, 5000 };
+    Biquad q;
+
+    if (band < 6)
+    {
+        const auto f = std::min (centres[i] * r.freqMul[i], 0.45 * rate);
+        const auto w = 2.0 * M_PI * f / rate;
+        const auto bandQ = (1.0 + 0.04375 * std::abs (g)) * r.shape[i] * r.qScale;
+        const auto alpha = std::sin (w) / (2.0 * bandQ);
+        const auto a0 = 1.0 + alpha / a;
+        q = { (1.0 + alpha * a) / a0, -2.0 * std::cos (w) / a0, (1.0 - alpha * a) / a0, -2.0 * std::cos (w) / a0,
+              (1.0 - alpha / a) / a0 };
+        return q;
+    }
+
+    const auto f = std::min (9500.0 * std::sqrt (r.shape[6]) * r.freqMul[6], 0.45 * rate);
+    const auto w = 2.0 * M_PI * f / rate, c = std::cos (w);
+    const auto alpha = std::sin (w) / 2.0 * std::sqrt (2.0);
+    const auto k = 2.0 * std::sqrt (a) * alpha;
+    const auto a0 = (a + 1) - (a - 1) * c + k;
+    q = { a * ((a + 1) + (a - 1) * c + k) / a0, -2.0 * a * ((a - 1) + (a + 1) * c) / a0,
+          a * ((a + 1) + (a - 1) * c - k) / a0, 2.0 * ((a - 1) - (a + 1) * c) / a0, ((a + 1) - (a - 1) * c - k) / a0 };
+    return q;
+}
+
+/** The two-pass design straight from its description: scalar maths, nothing cached. */
+Reference referenceDesign (double rate, const BandGains& gains, const BandShape& r)
+{
+    const double probesHz[] { 50, 130, 320, 800, 2000, 5000, 12500 };
+    BandGains t {};
+    for (size_t i = 0; i < 7; ++i)
+        t[i] = gains[i] * r.gainMul[i];
+
+    const auto e = coupleGains (t, r);
+    auto x = e;
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        LinearSystem7 m {};
+        for (size_t i = 0; i < 7; ++i)
+        {
+            const auto q = std::abs (x[i]) > 0.5 ? x[i] : (x[i] >= 0 ? 6.0 : -6.0);
+            const auto f = referenceBand (rate, (int) i, q, r);
+            for (size_t j = 0; j < 7; ++j)
+                m[j][i] = f.magnitudeDb (ProbePoint::at (std::min (probesHz[j] * r.freqMul[j], 0.45 * rate), rate)) / q;
+        }
+        for (size_t j = 0; j < 7; ++j)
+            m[j][7] = e[j];
+        if (! solveLinear7 (m, x))
+            break;
+    }
+
+    Reference out;
+    for (size_t i = 0; i < 7; ++i)
+    {
+        out.applied[i] = std::clamp (x[i], -12.0, 12.0);
+        out.filters[i] = referenceBand (rate, (int) i, out.applied[i], r);
+    }
+    return out;
+}
+} // namespace
+
+TEST (PassiveBands, MatchesThePlainFormulas)
+{
+    // The design's caches and batched logarithms change nothing beyond double rounding.
+    juce::Random random (11);
+    PassiveBands design;  // one object through all cases, so its caches are exercised
+
+    for (int n = 0; n < 200; ++n)
+    {
+        const double rates[] { 44100, 48000, 88200, 96000, 192000, 16000 };
+        const auto rate = rates[random.nextInt (6)];
+        auto record = BandShape::fromFocus (random.nextDouble());
+        for (auto& s : record.shape)
+            s = shapeFactors[random.nextInt (3)];
+        record.applyTolerance (random.nextInt (3) == 0 ? 0.0 : random.nextDouble(), random.nextInt (2));
+
+        BandGains gains {};
+        for (auto& g : gains)
+            g = random.nextInt (4) == 0 ? 0.0 : 16.0 * random.nextDouble() - 8.0;
+
+        design.design (rate, gains, record);
+        const auto expected = referenceDesign (rate, gains, record);
+
+        for (size_t i = 0; i < 7; ++i)
+        {
+            EXPECT_NEAR (design.appliedGains()[i], expected.applied[i], 1e-9) << n << " band " << i;
+            const auto& a = design.filters()[i];
+            const auto& b = expected.filters[i];
+            for (auto [u, v] : { std::pair { a.b0, b.b0 }, { a.b1, b.b1 }, { a.b2, b.b2 }, { a.a1, b.a1 }, { a.a2, b.a2 } })
+                EXPECT_NEAR (u, v, 1e-11) << n << " band " << i;
+        }
+    }
 }
