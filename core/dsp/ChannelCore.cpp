@@ -7,12 +7,11 @@ namespace kalvex
 namespace
 {
 using Pair = ChannelCore::Pair;
+using Mask = ChannelCore::Mask;
 
 constexpr double pi = 3.1415926535897932384626433832795;
 
 inline Pair splat (double v) noexcept { return Pair { v, v }; }
-
-using Mask = ChannelCore::Mask;
 
 inline bool any (Mask mask) noexcept
 {
@@ -23,7 +22,6 @@ inline Pair select (Mask mask, Pair ifTrue, Pair ifFalse) noexcept
 {
     return mask != 0 ? ifTrue : ifFalse;
 }
-
 } // namespace
 
 inline Pair ChannelCore::shelf (FirstOrder& f, Pair x) noexcept

@@ -55,7 +55,7 @@ public:
     ChannelCore() noexcept;
 
     /** Runs the sub-block in place on numSamples << factorShift oversampled samples of
-        each channel. */
+        each channel (numSamples at most maxBaseSamples, factorShift at most 2). */
     void process (double* left, double* right, const SubBlock& block) noexcept;
 
     /** Zeroes the states of all nine biquads of both chains; coefficients and the
