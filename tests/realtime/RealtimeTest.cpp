@@ -1,7 +1,8 @@
 // Real-time safety of the audio path, tested rather than intended: this executable
-// replaces the global operator new and delete to count heap traffic on the audio
-// thread while processBlock runs with moving knobs, mode, factor and bypass changes;
-// and loud input followed by long silence leaves no subnormal filter state behind.
+// replaces the global operator new and delete (and wraps pthread_mutex_lock) to count
+// heap traffic and locks on the audio thread while processBlock runs with moving
+// knobs, mode, factor and bypass changes; and loud input followed by long silence
+// leaves no subnormal filter state behind.
 
 #include "core/KalvexProcessor.h"
 #include "core/dsp/BlockEngine.h"
@@ -12,11 +13,14 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <new>
+#include <pthread.h>
 
 namespace
 {
 std::atomic<long> heapCalls { 0 };
+std::atomic<long> lockCalls { 0 };
 thread_local bool counting = false;
 
 void* allocate (std::size_t size)
@@ -72,6 +76,18 @@ void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
 
+// Every mutex (JUCE's CriticalSection, std::mutex) ends up here.
+extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    using Lock = int (*) (pthread_mutex_t*);
+    static const auto next = reinterpret_cast<Lock> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
+
+    if (counting)
+        lockCalls.fetch_add (1);
+
+    return next (mutex);
+}
+
 namespace
 {
 using namespace kalvex;
@@ -94,14 +110,14 @@ struct Rig
         processor.prepareToPlay (rate, blockSize);
     }
 
-    /** processBlock with heap calls counted; returns how many happened. */
+    /** processBlock with heap calls and mutex locks counted; returns how many happened. */
     long process (juce::AudioBuffer<float>& view)
     {
-        const auto before = heapCalls.load();
+        const auto before = heapCalls.load() + lockCalls.load();
         counting = true;
         processor.processBlock (view, midi);
         counting = false;
-        return heapCalls.load() - before;
+        return heapCalls.load() + lockCalls.load() - before;
     }
 };
 
@@ -115,15 +131,23 @@ void fillNoise (juce::AudioBuffer<float>& b, juce::Random& random, float amplitu
 
 TEST (Realtime, CountingWorks)
 {
-    const auto before = heapCalls.load();
+    const auto heapBefore = heapCalls.load();
+    const auto locksBefore = lockCalls.load();
+    juce::CriticalSection section;
+
     counting = true;
     auto* p = new int (3);
     delete p;
+    {
+        const juce::ScopedLock lock (section);
+    }
     counting = false;
-    EXPECT_EQ (heapCalls.load() - before, 2);
+
+    EXPECT_EQ (heapCalls.load() - heapBefore, 2);
+    EXPECT_EQ (lockCalls.load() - locksBefore, 1);
 }
 
-TEST (Realtime, ProcessBlockNeverTouchesTheHeapWhileEverythingMoves)
+TEST (Realtime, ProcessBlockNeitherAllocatesNorLocksWhileEverythingMoves)
 {
     for (const auto& layout : { std::pair { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo() },
                                 std::pair { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() },
@@ -190,7 +214,7 @@ TEST (Realtime, ProcessBlockNeverTouchesTheHeapWhileEverythingMoves)
     }
 }
 
-TEST (Realtime, FactorChangesDoNotAllocate)
+TEST (Realtime, FactorChangesNeitherAllocateNorLock)
 {
     Rig rig;
     rig.set (ids::preamp, 2);
