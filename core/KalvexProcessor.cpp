@@ -1,5 +1,6 @@
 #include "KalvexProcessor.h"
 
+#include "core/dsp/BlockEngine.h"
 #include "core/params/ParameterIds.h"
 #include "core/params/ParameterLayout.h"
 #include "online/JobRunner.h"
@@ -11,6 +12,8 @@ KalvexProcessor::KalvexProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       tree (*this, &undoManager, "KALVEX", kalvex::createParameterLayout())
 {
+    engine = std::make_unique<kalvex::BlockEngine> (tree);
+
     velk::online::acquireJobRunner();
 
     platform = std::make_unique<vindral::Platform> (*this, tree, undoManager);
@@ -33,7 +36,10 @@ KalvexProcessor::~KalvexProcessor()
 //==============================================================================
 const juce::String KalvexProcessor::getName() const { return "KALVEX EQ"; }
 
-void KalvexProcessor::prepareToPlay (double, int) {}
+void KalvexProcessor::prepareToPlay (double sampleRate, int)
+{
+    engine->prepare (sampleRate); // pieces of at most 64 samples, whatever the block size
+}
 
 void KalvexProcessor::releaseResources() {}
 
@@ -64,7 +70,19 @@ void KalvexProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
 void KalvexProcessor::renderBlock (juce::AudioBuffer<float>& buffer) noexcept
 {
     matchOutputChannels (buffer);
+    engine->render (buffer, juce::jmin (buffer.getNumChannels(), mainOutputChannels(), 2));
 }
+
+void KalvexProcessor::processOversampled (int numSamples, int channelMode) noexcept
+{
+    engine->processOversampled (numSamples, channelMode);
+}
+
+void KalvexProcessor::updatePassFilters() noexcept { engine->updatePassFilters(); }
+void KalvexProcessor::updateBandDesigns() noexcept { engine->updateBandDesigns(); }
+void KalvexProcessor::setOversampling (int factor) noexcept { engine->setOversampling (factor); }
+float KalvexProcessor::autoGainTarget() const noexcept { return engine->autoGainTarget(); }
+std::array<float, 7> KalvexProcessor::bandGains (int bandSet) const noexcept { return engine->bandGains (bandSet); }
 
 double KalvexProcessor::getTailLengthSeconds() const { return 0.0; }
 bool KalvexProcessor::acceptsMidi() const { return true; }
@@ -131,7 +149,10 @@ void KalvexProcessor::matchOutputChannels (juce::AudioBuffer<float>& buffer) con
 }
 
 //==============================================================================
-float KalvexProcessor::getMagnitudeDb (int, double) { return 0.0f; }
+float KalvexProcessor::getMagnitudeDb (int bandSet, double hz)
+{
+    return engine->getMagnitudeDb (bandSet, hz, getSampleRate());
+}
 
 void KalvexProcessor::switchDeltaOff()
 {

@@ -4,7 +4,13 @@
 
 #include "core/platform/Platform.h"
 
+#include <array>
 #include <memory>
+
+namespace kalvex
+{
+class BlockEngine;
+}
 
 /** The plug-in: one per instance, created by the host wrapper.
 
@@ -53,6 +59,13 @@ public:
         Message thread; uses its own filter designs, never the audio thread's. */
     float getMagnitudeDb (int bandSet, double hz);
 
+    /** The seven band gains in dB of set 0 (A) or 1 (B) as the engine uses them:
+        "step" rounds to whole dB, "range" "4 dB" halves. Any thread. */
+    std::array<float, 7> bandGains (int bandSet) const noexcept;
+
+    /** The DSP engine (read only; diagnostics and tests). */
+    const kalvex::BlockEngine& dspEngine() const noexcept { return *engine; }
+
     /** Turns "delta" off inside one change gesture when it is on. Message thread. */
     void switchDeltaOff();
 
@@ -68,6 +81,13 @@ private:
     /** Processes one host block in place (audio thread). */
     void renderBlock (juce::AudioBuffer<float>& buffer) noexcept;
 
+    // The engine's steps (audio thread; the work is done by kalvex::BlockEngine).
+    void processOversampled (int numSamples, int channelMode) noexcept;
+    void updatePassFilters() noexcept;
+    void updateBandDesigns() noexcept;
+    void setOversampling (int factor) noexcept;
+    float autoGainTarget() const noexcept;
+
     int mainInputChannels() const noexcept;
     int mainOutputChannels() const noexcept;
 
@@ -75,6 +95,7 @@ private:
     juce::AudioProcessorValueTreeState tree;
 
     std::unique_ptr<vindral::Platform> platform;
+    std::unique_ptr<kalvex::BlockEngine> engine;
 
     std::atomic<float>* inTrimValue = nullptr;
     std::atomic<float>* outTrimValue = nullptr;

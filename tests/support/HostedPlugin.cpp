@@ -94,6 +94,61 @@ void processInBlocks (juce::AudioProcessor& plugin, juce::AudioBuffer<float>& bu
     }
 }
 
+void fillSine (juce::AudioBuffer<float>& buffer, double hz, double sampleRate, float amplitude, int start, int count)
+{
+    const auto end = count < 0 ? buffer.getNumSamples() : juce::jmin (buffer.getNumSamples(), start + count);
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = start; i < end; ++i)
+            buffer.setSample (ch, i, (float) (amplitude * std::sin (juce::MathConstants<double>::twoPi * hz * i / sampleRate)));
+}
+
+double sineAmplitude (const float* samples, int numSamples, double hz, double sampleRate)
+{
+    // Normal equations of x ~ a sin + b cos + c.
+    double m[3][4] {};
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto ph = juce::MathConstants<double>::twoPi * hz * i / sampleRate;
+        const double basis[3] { std::sin (ph), std::cos (ph), 1.0 };
+
+        for (int r = 0; r < 3; ++r)
+        {
+            for (int c = 0; c < 3; ++c)
+                m[r][c] += basis[r] * basis[c];
+            m[r][3] += basis[r] * samples[i];
+        }
+    }
+
+    for (int c = 0; c < 3; ++c)
+        for (int r = c + 1; r < 3; ++r)
+        {
+            const auto f = m[r][c] / m[c][c];
+            for (int k = c; k < 4; ++k)
+                m[r][k] -= f * m[c][k];
+        }
+
+    double x[3] {};
+    for (int r = 2; r >= 0; --r)
+    {
+        auto s = m[r][3];
+        for (int k = r + 1; k < 3; ++k)
+            s -= m[r][k] * x[k];
+        x[r] = s / m[r][r];
+    }
+
+    return std::sqrt (x[0] * x[0] + x[1] * x[1]);
+}
+
+double meanOf (const float* samples, int numSamples)
+{
+    double sum = 0.0;
+    for (int i = 0; i < numSamples; ++i)
+        sum += samples[i];
+    return numSamples > 0 ? sum / numSamples : 0.0;
+}
+
 void pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);

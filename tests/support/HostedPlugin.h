@@ -33,6 +33,18 @@ void setPlainValue (juce::AudioProcessorParameter& parameter, float plainValue, 
 void processInBlocks (juce::AudioProcessor& plugin, juce::AudioBuffer<float>& buffer, int blockSize,
                       juce::MidiBuffer* midiForFirstBlock = nullptr);
 
+/** Fills samples [start, start + count) of every channel with amplitude sin (2 pi hz n / rate),
+    n counted from sample 0 of the buffer. */
+void fillSine (juce::AudioBuffer<float>& buffer, double hz, double sampleRate, float amplitude, int start = 0,
+               int count = -1);
+
+/** The amplitude of the hz component of x[0..n), by a least-squares fit of a sine, a
+    cosine and an offset (exact for a steady sine whatever the window length). */
+double sineAmplitude (const float* samples, int numSamples, double hz, double sampleRate);
+
+/** The mean of x[0..n) (the offset a signal carries). */
+double meanOf (const float* samples, int numSamples);
+
 /** Lets JUCE's message loop (and the plug-in's own message thread) run for a while. */
 void pumpMessages (int milliseconds);
 
