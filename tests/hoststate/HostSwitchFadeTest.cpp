@@ -72,18 +72,25 @@ struct Envelope
         return best;
     }
 
-    /** The lowest level estimate from `from` on, against a reference before the request
-        and one at the end (whichever fits the moment). */
+    /** The RMS of one period starting at n. */
+    float periodRms (int n) const
+    {
+        double sum = 0.0;
+        for (int i = n; i < n + period; ++i)
+            sum += (double) out[i] * out[i];
+        return (float) std::sqrt (sum / period);
+    }
+
+    /** The lowest one-period level from `from` on, relative to the lower of the steady
+        levels before the request and at the end. Phase-independent, so a preset that
+        reshapes the sound but does not fade does not count as a dip. */
     float lowestGain (int from) const
     {
+        const auto reference = std::min (periodRms (requestSample - 10 * period), periodRms (size - 2 * period));
         float lowest = 10.0f;
-        const auto before = requestSample - 10 * period;
-        const auto after = size - 10 * period;
 
-        for (int n = from; n < size; ++n)
-            for (const auto reference : { before, after })
-                if (const auto g = gainAt (n, reference))
-                    lowest = std::min (lowest, std::max (*g, 0.0f));
+        for (int n = from; n + period <= size; ++n)
+            lowest = std::min (lowest, periodRms (n) / reference);
 
         return lowest;
     }
