@@ -9,7 +9,7 @@ build="${KALVEX_BUILD_DIR:-$root/build/release}"
 "$root/tools/deps.sh"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKALVEX_BUILD_TESTS=OFF -DKALVEX_BUILD_BENCH=OFF
-cmake --build "$build" --target KalvexEQ_VST3 -j"$(nproc)"
+cmake --build "$build" --target KalvexEQ_VST3 -j"${KALVEX_JOBS:-$(nproc)}"
 
 bundle="$build/plugin/KalvexEQ_artefacts/Release/VST3/KALVEX EQ.vst3"
 mkdir -p "$HOME/.vst3"

@@ -20,9 +20,9 @@ for suite in platform midi; do
     fi
 done
 
-cmake --build "$build" --target "${targets[@]}" -j"$(nproc)"
+cmake --build "$build" --target "${targets[@]}" -j"${KALVEX_JOBS:-$(nproc)}"
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tools/tsan.supp ${TSAN_OPTIONS:-}"
 
 labels="$(IFS='|'; echo "${targets[*]//test_/}")"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -L "^($labels)\$" "$@"
+ctest --test-dir "$build" --output-on-failure -j"${KALVEX_JOBS:-$(nproc)}" -L "^($labels)\$" "$@"

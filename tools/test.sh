@@ -9,11 +9,11 @@ build="${KALVEX_BUILD_DIR:-$root/build/test}"
 "$root/tools/deps.sh"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKALVEX_BUILD_TESTS=ON -DKALVEX_BUILD_BENCH=ON
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"${KALVEX_JOBS:-$(nproc)}"
 
 # Rendering needs no display, but give one to anything that asks for it.
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1 && [ -z "${KALVEX_NO_XVFB:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"
+    exec xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir "$build" --output-on-failure -j"${KALVEX_JOBS:-$(nproc)}" "$@"
 fi
 
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"
+ctest --test-dir "$build" --output-on-failure -j"${KALVEX_JOBS:-$(nproc)}" "$@"
