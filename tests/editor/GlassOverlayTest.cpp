@@ -58,7 +58,9 @@ TEST (GlassOverlay, DownscaleHalvesToTheQuarterSizeTarget)
         EXPECT_EQ (out.getHeight(), c.th) << c.w << "x" << c.h;
         EXPECT_EQ (out.getFormat(), juce::Image::ARGB);
         if (c.w == 4 * c.tw && c.h == 4 * c.th)
+        {
             EXPECT_EQ (out.getPixelAt (0, 0).getARGB(), 0xFF336699u) << "halving alone keeps a flat image flat";
+        }
     }
 
     EXPECT_FALSE (velk::GlassOverlay::downscale ({}, 1, 1).isValid());
@@ -115,7 +117,7 @@ TEST (GlassOverlay, ProcessWideSettings)
     const auto oldAccent = velk::getGlassAccentColour();
     const auto oldStrength = velk::getGlassStrength();
 
-    for (const auto [in, stored] : { std::pair { 1.5f, 1.0f }, { -0.2f, 0.0f }, { 0.86f, 0.86f } })
+    for (const auto& [in, stored] : { std::pair { 1.5f, 1.0f }, { -0.2f, 0.0f }, { 0.86f, 0.86f } })
     {
         velk::setGlassStrength (in);
         EXPECT_FLOAT_EQ (velk::getGlassStrength(), stored);
