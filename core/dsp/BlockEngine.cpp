@@ -3,6 +3,7 @@
 #include "core/params/ParameterIds.h"
 #include "core/params/ParameterLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kalvex
@@ -26,6 +27,23 @@ inline int choiceIndex (const std::atomic<float>* p, int maxIndex) noexcept
 inline float gainOf (float db) noexcept
 {
     return db > -100.0f ? std::pow (10.0f, 0.05f * db) : 0.0f;
+}
+
+/** Writes a ramp's next n values (as doubles) into row: what n calls of getNextValue
+    give, so a ramp at rest fills its target. Returns whether the ramp was moving. */
+template <typename Ramp>
+bool nextValues (Ramp& ramp, double* row, int n) noexcept
+{
+    if (! ramp.isSmoothing())
+    {
+        std::fill (row, row + n, (double) ramp.getTargetValue());
+        return false;
+    }
+
+    for (int i = 0; i < n; ++i)
+        row[i] = (double) ramp.getNextValue();
+
+    return true;
 }
 
 inline float onAtHalf (const std::atomic<float>* p) noexcept
@@ -448,21 +466,20 @@ void BlockEngine::render (juce::AudioBuffer<float>& buffer, int numChannels) noe
 
         compensationRamp.setTargetValue (autoGainTarget());
 
-        // Input stage: trimmed input into the dry buffer, per-sample controls into the rows.
+        // Input stage: per-sample controls into the rows, trimmed input into the dry buffer.
+        const auto trimMoves = nextValues (inTrimRamp, inTrimRow.data(), m);
+        nextValues (eqInRamp, eqInRow.data(), m);
+        nextValues (cleanRamp, cleanRow.data(), m);
+        nextValues (ironRamp, ironRow.data(), m);
+        nextValues (driveRamp, driveRow.data(), m);
+
+        const float* const in0 = x0 + p;
+        const float* const in1 = x1 != nullptr ? x1 + p : in0;
+
         for (int i = 0; i < m; ++i)
         {
-            const auto t = inTrimRamp.getNextValue();
-            const auto in0 = x0[p + i];
-            const auto in1 = x1 != nullptr ? x1[p + i] : in0;
-            dry0[i] = (double) in0 * (double) t;
-            dry1[i] = (double) in1 * (double) t;
-
-            const auto k = (size_t) i;
-            eqInRow[k] = (double) eqInRamp.getNextValue();
-            cleanRow[k] = (double) cleanRamp.getNextValue();
-            ironRow[k] = (double) ironRamp.getNextValue();
-            driveRow[k] = (double) driveRamp.getNextValue();
-            inTrimRow[k] = (double) t;
+            dry0[i] = (double) in0[i] * inTrimRow[(size_t) i];
+            dry1[i] = (double) in1[i] * inTrimRow[(size_t) i];
         }
 
         std::copy (dry0, dry0 + m, wet0);
@@ -471,34 +488,77 @@ void BlockEngine::render (juce::AudioBuffer<float>& buffer, int numChannels) noe
         processOversampled (m, channelMode);
 
         // Output stage: compensation, mix or delta, output gain, bypass crossfade.
+        prepareOutputRows (m, trimMoves);
+        mixOutput (x0 + p, wet0, dry0, m);
+
+        if (x1 != nullptr)
+            mixOutput (x1 + p, wet1, dry1, m);
+    }
+}
+
+void BlockEngine::prepareOutputRows (int m, bool trimMoves) noexcept
+{
+    auto* const a = autoGainRow.data();
+    auto* const c = compensationRow.data();
+    auto* const o = outTrimRow.data();
+    auto* const b = bypassRow.data();
+    const auto* const t = inTrimRow.data();
+
+    const auto aMoves = nextValues (autoGainRamp, a, m);
+    nextValues (compensationRamp, c, m);
+    const auto oMoves = nextValues (outTrimRamp, o, m);
+    nextValues (mixRamp, mixRow.data(), m);
+    const auto bMoves = nextValues (bypassRamp, b, m);
+
+    // V = o (1 + a (1/t - 1)): the output gain, which with auto gain on also undoes the input trim.
+    if (trimMoves || aMoves || oMoves)
+    {
+        for (int i = 0; i < m; ++i)
+            outGainRow[(size_t) i] = o[i] * (1.0 + a[i] * (1.0 / t[i] - 1.0));
+    }
+    else
+    {
+        std::fill (outGainRow.begin(), outGainRow.begin() + m, o[0] * (1.0 + a[0] * (1.0 / t[0] - 1.0)));
+    }
+
+    // G = 1 + a (c - 1): the compensation applied to the wet signal.
+    for (int i = 0; i < m; ++i)
+        wetGainRow[(size_t) i] = 1.0 + a[i] * (c[i] - 1.0);
+
+    // The raised-cosine bypass fade (cos (0) is exactly 1, so b = 0 gives 0).
+    if (bMoves || b[0] != 0.0)
+    {
+        for (int i = 0; i < m; ++i)
+            fadeRow[(size_t) i] = b[i] == 0.0 ? 0.0 : 0.5 - 0.5 * std::cos (pi * b[i]);
+    }
+    else
+    {
+        std::fill (fadeRow.begin(), fadeRow.begin() + m, 0.0);
+    }
+}
+
+void BlockEngine::mixOutput (float* x, const double* wet, const double* dry, int m) noexcept
+{
+    const auto* const wetGain = wetGainRow.data();
+    const auto* const outGain = outGainRow.data();
+    const auto* const mix = mixRow.data();
+    const auto* const fade = fadeRow.data();
+
+    // e = G wet - dry; unless delta, e = dry + k e; y = e V; out = y + (x - y) fade.
+    if (deltaOn)
+    {
         for (int i = 0; i < m; ++i)
         {
-            const auto a = (double) autoGainRamp.getNextValue();
-            const auto c = (double) compensationRamp.getNextValue();
-            const auto o = (double) outTrimRamp.getNextValue();
-            const auto k = (double) mixRamp.getNextValue();
-            const auto b = (double) bypassRamp.getNextValue();
-            const auto t = inTrimRow[(size_t) i];
-
-            const auto outGain = o * (1.0 + a * (1.0 / t - 1.0));
-            const auto wetGain = 1.0 + a * (c - 1.0);
-            const auto fade = b == 0.0 ? 0.0 : 0.5 - 0.5 * std::cos (pi * b);  // cos (0) is exactly 1
-
-            const auto mixOne = [&] (float* x, double wet, double dry)
-            {
-                auto e = wetGain * wet - dry;
-                if (! deltaOn)
-                    e = dry + k * e;
-
-                const auto y = e * outGain;
-                const auto in = (double) x[p + i];
-                x[p + i] = (float) (y + (in - y) * fade);
-            };
-
-            mixOne (x0, wet0[i], dry0[i]);
-
-            if (x1 != nullptr)
-                mixOne (x1, wet1[i], dry1[i]);
+            const auto y = (wetGain[i] * wet[i] - dry[i]) * outGain[i];
+            x[i] = (float) (y + ((double) x[i] - y) * fade[i]);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < m; ++i)
+        {
+            const auto y = (dry[i] + mix[i] * (wetGain[i] * wet[i] - dry[i])) * outGain[i];
+            x[i] = (float) (y + ((double) x[i] - y) * fade[i]);
         }
     }
 }

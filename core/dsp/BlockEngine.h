@@ -136,6 +136,8 @@ private:
     bool designControlsMoving() const noexcept;
     void advanceDesignRamps (int numSamples) noexcept;
     double estimateDb (const PassiveBands& design) noexcept;
+    void prepareOutputRows (int numSamples, bool inTrimMoves) noexcept;
+    void mixOutput (float* channel, const double* wet, const double* dry, int numSamples) noexcept;
     void updateEstimatePoints() noexcept;
     int channelModeParameter() const noexcept;
     int factorFromParameter() const noexcept;
@@ -152,6 +154,8 @@ private:
     std::unique_ptr<Oversampler> wet2, dry2, wet4, dry4;
     juce::AudioBuffer<double> dryBuffer, wetBuffer;
     std::array<double, maxSubBlock> eqInRow {}, cleanRow {}, ironRow {}, driveRow {}, inTrimRow {};
+    std::array<double, maxSubBlock> autoGainRow {}, compensationRow {}, outTrimRow {}, mixRow {}, bypassRow {};
+    std::array<double, maxSubBlock> outGainRow {}, wetGainRow {}, fadeRow {};
 
     Multiplicative inTrimRamp, outTrimRamp, driveRamp, compensationRamp;
     Linear bypassRamp, eqInRamp, mixRamp, cleanRamp, ironRamp, focusRamp, toleranceRamp, autoGainRamp;
