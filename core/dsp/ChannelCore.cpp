@@ -24,7 +24,7 @@ inline Pair select (Mask mask, Pair ifTrue, Pair ifFalse) noexcept
 }
 } // namespace
 
-inline Pair ChannelCore::shelf (FirstOrder& f, Pair x) noexcept
+inline Pair ChannelCore::shelf (PairShelf& f, Pair x) noexcept
 {
     const auto y = f.b0 * x + f.b1 * f.x1 - f.a1 * f.y1;
     f.x1 = x;
@@ -32,18 +32,8 @@ inline Pair ChannelCore::shelf (FirstOrder& f, Pair x) noexcept
     return y;
 }
 
-// Transposed direct form II on both lanes.
-inline Pair ChannelCore::biquad (std::size_t slot, Pair x) noexcept
-{
-    const auto& c = coeffs[slot];
-    const auto y = c.b0 * x + s1[slot];
-    s1[slot] = c.b1 * x - c.a1 * y + s2[slot];
-    s2[slot] = c.b2 * x - c.a2 * y;
-    return y;
-}
-
 ChannelCore::ChannelCore() noexcept
-    : tanhBatch (vectormath::bestTanhBatch())
+    : chainKernel (bandchain::best()), tanhBatch (vectormath::bestTanhBatch())
 {
     for (std::size_t i = 0; i < (std::size_t) numChainFilters; ++i)
         setFilter ((int) i, Biquad {});
@@ -57,25 +47,23 @@ ChannelCore::ChannelCore() noexcept
 
 void ChannelCore::setFilter (int slot, const Biquad& f) noexcept
 {
-    auto& c = coeffs[(std::size_t) slot];
-    c.b0 = splat (f.b0);
-    c.b1 = splat (f.b1);
-    c.b2 = splat (f.b2);
-    c.a1 = splat (f.a1);
-    c.a2 = splat (f.a2);
+    chain.b0[slot] = splat (f.b0);
+    chain.b1[slot] = splat (f.b1);
+    chain.b2[slot] = splat (f.b2);
+    chain.a1[slot] = splat (f.a1);
+    chain.a2[slot] = splat (f.a2);
 }
 
 Biquad ChannelCore::chainFilter (int channel, int slot) const noexcept
 {
-    const auto& c = coeffs[(std::size_t) slot];
     const auto lane = channel == 0 ? 0 : 1;
-    return { c.b0[lane], c.b1[lane], c.b2[lane], c.a1[lane], c.a2[lane] };
+    return { chain.b0[slot][lane], chain.b1[slot][lane], chain.b2[slot][lane], chain.a1[slot][lane], chain.a2[slot][lane] };
 }
 
 void ChannelCore::clearChainStates() noexcept
 {
-    s1.fill (splat (0.0));
-    s2.fill (splat (0.0));
+    for (int i = 0; i < numChainFilters; ++i)
+        chain.s1[i] = chain.s2[i] = splat (0.0);
 }
 
 void ChannelCore::clearPreampStates() noexcept
@@ -114,16 +102,16 @@ void ChannelCore::updatePassFilters (int h, int l, double rate) noexcept
     if (h != rememberedHighPass)
     {
         rememberedHighPass = h;
-        highPassActive = h > 0;
+        chain.highPass = h > 0;
 
-        if (highPassActive)
+        if (chain.highPass)
             setFilter (highPassSlot, designHighPass (highPassFrequency (h), rate));
     }
 
     if (l != rememberedLowPass)
     {
         rememberedLowPass = l;
-        lowPassActive = lowPassIsUsable (l, rate);
+        chain.lowPass = lowPassIsUsable (l, rate);
 
         if (l > 0)
             setFilter (lowPassSlot, designLowPass (lowPassFrequency (l), rate));
@@ -137,12 +125,11 @@ void ChannelCore::loadBandCoefficients (int channel, const PassiveBands& design)
 
     for (std::size_t i = 0; i < bands.size(); ++i)
     {
-        auto& c = coeffs[i];
-        c.b0[lane] = bands[i].b0;
-        c.b1[lane] = bands[i].b1;
-        c.b2[lane] = bands[i].b2;
-        c.a1[lane] = bands[i].a1;
-        c.a2[lane] = bands[i].a2;
+        chain.b0[i][lane] = bands[i].b0;
+        chain.b1[i][lane] = bands[i].b1;
+        chain.b2[i][lane] = bands[i].b2;
+        chain.a1[i][lane] = bands[i].a1;
+        chain.a2[i][lane] = bands[i].a2;
     }
 }
 
@@ -223,16 +210,20 @@ void ChannelCore::process (double* left, double* right, const SubBlock& block) n
     if (firstOn)
         tanhBatch ((double*) t, 2 * total);
 
-    const auto midSide = block.mode == 2;
+    // u = de-emphasis (tanh (a x) / a), where the first stage is on, then the chains.
+    if (firstOn)
+        for (int k = 0; k < total; ++k)
+        {
+            const auto i = (std::size_t) (k >> shift);
+            x[k] = select (gainOn[i], t[k] / gain[i], x[k]);
+        }
+
+    runChainKernel (x, block, &deEmphasis);
 
     for (int k = 0; k < total; ++k)
     {
         const auto i = (std::size_t) (k >> shift);
-        auto u = firstOn ? select (gainOn[i], t[k] / gain[i], x[k]) : x[k];
-        u = shelf (deEmphasis, u);
-        u = runChain (u, block.eqIn[i], midSide);
-        x[k] = u;
-        t[k] = (biasRow[i] + u) * widthRow[i];
+        t[k] = (biasRow[i] + x[k]) * widthRow[i];
     }
 
     // Second stage: y' = (tanh ((b + y) w) - tanh (b w)) / ((1 - tanh^2 (b w)) w); only
@@ -255,38 +246,34 @@ void ChannelCore::process (double* left, double* right, const SubBlock& block) n
     }
 }
 
-inline ChannelCore::Pair ChannelCore::runChain (Pair u, double eqIn, bool midSide) noexcept
+void ChannelCore::runChainKernel (Pair* signal, const SubBlock& block, PairShelf* inputShelf) noexcept
 {
-    // High-pass, seven bands blended by EQ-in, low-pass; in M/S mode on mid and side.
-    if (midSide)
-        u = Pair { (u[0] + u[1]) * 0.5, (u[0] - u[1]) * 0.5 };
-
-    const auto h = highPassActive ? biquad (highPassSlot, u) : u;
-    auto v = h;
-
-    for (std::size_t b = 0; b < 7; ++b)
-        v = biquad (b, v);
-
-    const auto z = h + eqIn * (v - h);
-    u = lowPassActive ? biquad (lowPassSlot, z) : z;
-
-    if (midSide)
-        u = Pair { u[0] + u[1], u[0] - u[1] };
-
-    return u;
+    ChainRun run;
+    run.in = signal;
+    run.out = signal;
+    run.work = chainWork.data();
+    run.count = block.numSamples << block.factorShift;
+    run.eqIn = block.eqIn;
+    run.shift = block.factorShift;
+    run.midSide = block.mode == 2;
+    run.inputShelf = inputShelf;
+    chainKernel (chain, run);
 }
 
 void ChannelCore::runChains (double* left, double* right, const SubBlock& block) noexcept
 {
-    const auto shift = block.factorShift;
-    const auto total = block.numSamples << shift;
-    const auto midSide = block.mode == 2;
+    const auto total = block.numSamples << block.factorShift;
+    auto* x = frames.data();
+
+    for (int k = 0; k < total; ++k)
+        x[k] = Pair { left[k], right[k] };
+
+    runChainKernel (x, block, nullptr);
 
     for (int k = 0; k < total; ++k)
     {
-        const auto u = runChain (Pair { left[k], right[k] }, block.eqIn[k >> shift], midSide);
-        left[k] = u[0];
-        right[k] = u[1];
+        left[k] = x[k][0];
+        right[k] = x[k][1];
     }
 }
 } // namespace kalvex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BandChain.h"
 #include "Biquad.h"
 #include "PassiveBands.h"
 #include "VectorMath.h"
@@ -30,7 +31,7 @@ public:
     static constexpr int lowPassSlot = 8;
 
     /** Two doubles: lane 0 is channel 0, lane 1 channel 1. */
-    using Pair = double __attribute__ ((vector_size (16)));
+    using Pair = DoublePair;
 
     /** A lane mask, as comparing two pairs gives it (all bits set where true). */
     using Mask = decltype (Pair {} > Pair {});
@@ -82,8 +83,8 @@ public:
     Biquad chainFilter (int channel, int slot) const noexcept;
 
     /** Whether the high-pass / low-pass filter is switched on (both channels alike). */
-    bool highPassOn (int) const noexcept { return highPassActive; }
-    bool lowPassOn (int) const noexcept { return lowPassActive; }
+    bool highPassOn (int) const noexcept { return chain.highPass; }
+    bool lowPassOn (int) const noexcept { return chain.lowPass; }
 
     /** Calls fn (double) with every filter state of the core (chains, shelves, DC
         blockers, both channels); for diagnostics. */
@@ -98,8 +99,8 @@ public:
 
         for (std::size_t i = 0; i < (std::size_t) numChainFilters; ++i)
         {
-            both (s1[i]);
-            both (s2[i]);
+            both (chain.s1[i]);
+            both (chain.s2[i]);
         }
 
         for (const auto* f : { &emphasis, &deEmphasis })
@@ -113,16 +114,6 @@ public:
     }
 
 private:
-    struct PairBiquad
-    {
-        Pair b0, b1, b2, a1, a2;
-    };
-
-    struct FirstOrder
-    {
-        Pair b0, b1, a1, x1, y1;
-    };
-
     struct DcBlocker
     {
         Pair r, x1, y1;
@@ -130,22 +121,20 @@ private:
 
     void clearPreampStates() noexcept;
     void setFilter (int slot, const Biquad& filter) noexcept;
-    Pair runChain (Pair u, double eqIn, bool midSide) noexcept;
     void runChains (double* left, double* right, const SubBlock& block) noexcept;
-    static Pair shelf (FirstOrder& f, Pair x) noexcept;
-    Pair biquad (std::size_t slot, Pair x) noexcept;
+    void runChainKernel (Pair* signal, const SubBlock& block, PairShelf* inputShelf) noexcept;
+    static Pair shelf (PairShelf& f, Pair x) noexcept;
 
-    std::array<PairBiquad, numChainFilters> coeffs {};
-    std::array<Pair, numChainFilters> s1 {}, s2 {};
-    bool highPassActive = false, lowPassActive = false;
+    ChainFilters chain {};
+    bandchain::Kernel chainKernel = nullptr;  ///< the fastest implementation of the chains
 
-    FirstOrder emphasis {}, deEmphasis {};
+    PairShelf emphasis {}, deEmphasis {};
     DcBlocker dcBlocker {};
     Pair lastWidth {}, lastBias {}, t0 {}, q {};  ///< the second stage's cache, per lane
 
     // Work space of one sub-block: the frames, tanh arguments, and per base sample the
     // preamp's gains, widths, biases and cached second-stage terms.
-    std::array<Pair, maxFrames> frames {}, scratch {};
+    std::array<Pair, maxFrames> frames {}, scratch {}, chainWork {};
     std::array<Pair, maxBaseSamples> gain {}, widthRow {}, biasRow {}, t0Row {}, qRow {};
     std::array<Mask, maxBaseSamples> gainOn {}, widthOn {};
 
