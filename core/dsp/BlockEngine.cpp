@@ -84,11 +84,6 @@ BlockEngine::BlockEngine (juce::AudioProcessorValueTreeState& tree)
     params.focus = tree.getRawParameterValue (ids::focus);
     params.drive = tree.getRawParameterValue (ids::drive);
     params.os = tree.getRawParameterValue (ids::os);
-
-    dryBuffer.setSize (2, maxSubBlock);
-    wetBuffer.setSize (2, maxSubBlock);
-    dryBuffer.clear();
-    wetBuffer.clear();
 }
 
 BlockEngine::~BlockEngine() = default;
@@ -210,20 +205,10 @@ void BlockEngine::prepare (double sampleRate)
 {
     baseRate = sampleRate > 0.0 ? sampleRate : 48000.0;
 
-    const auto make = [] (size_t stages)
-    {
-        auto os = std::make_unique<Oversampler> (2, stages, Oversampler::filterHalfBandPolyphaseIIR, true, false);
-        os->initProcessing ((size_t) maxSubBlock);
-        return os;
-    };
-
-    wet2 = make (1);
-    dry2 = make (1);
-    wet4 = make (2);
-    dry4 = make (2);
-
-    dryBuffer.setSize (2, maxSubBlock);
-    wetBuffer.setSize (2, maxSubBlock);
+    oversampler2 = std::make_unique<WetDryOversampler> (1);
+    oversampler4 = std::make_unique<WetDryOversampler> (2);
+    dryFrames.fill (DoublePair {});
+    wetFrames.fill (DoublePair {});
 
     resetRamps (readTargets());
 
@@ -240,7 +225,7 @@ void BlockEngine::setOversampling (int newFactor) noexcept
     factor.exchange (newFactor);
     oversampledRate = newFactor * baseRate;
 
-    for (auto* os : { wet2.get(), dry2.get(), wet4.get(), dry4.get() })
+    for (auto* os : { oversampler2.get(), oversampler4.get() })
         if (os != nullptr)
             os->reset();
 
@@ -251,16 +236,10 @@ void BlockEngine::setOversampling (int newFactor) noexcept
     core.setPreampFiltersForRate (oversampledRate);
 }
 
-BlockEngine::Oversampler* BlockEngine::wetOversampler() const noexcept
+WetDryOversampler* BlockEngine::oversampler() const noexcept
 {
     const auto f = factor.load (std::memory_order_relaxed);
-    return f == 2 ? wet2.get() : f == 4 ? wet4.get() : nullptr;
-}
-
-BlockEngine::Oversampler* BlockEngine::dryOversampler() const noexcept
-{
-    const auto f = factor.load (std::memory_order_relaxed);
-    return f == 2 ? dry2.get() : f == 4 ? dry4.get() : nullptr;
+    return f == 2 ? oversampler2.get() : f == 4 ? oversampler4.get() : nullptr;
 }
 
 void BlockEngine::updatePassFilters() noexcept
@@ -390,28 +369,18 @@ void BlockEngine::processOversampled (int m, int mode) noexcept
     block.tolerance = (double) toleranceRamp.getCurrentValue();
     block.mode = mode;
 
-    auto* wetOs = wetOversampler();
-    auto* dryOs = dryOversampler();
-
-    if (f > 1 && wetOs != nullptr && dryOs != nullptr)
+    if (auto* os = oversampler(); f > 1 && os != nullptr)
     {
+        // Up, worked on, down; the dry signal goes up and straight down beside it.
         block.factorShift = f == 4 ? 2 : 1;
-
-        auto wetBlock = juce::dsp::AudioBlock<double> (wetBuffer).getSubBlock (0, (size_t) m);
-        auto drySub = juce::dsp::AudioBlock<double> (dryBuffer).getSubBlock (0, (size_t) m);
-
-        auto up = wetOs->processSamplesUp (wetBlock);
-        dryOs->processSamplesUp (drySub);
-        dryOs->processSamplesDown (drySub);
-
-        core.process (up.getChannelPointer (0), up.getChannelPointer (1), block);
-
-        wetOs->processSamplesDown (wetBlock);
+        auto* up = os->up (wetFrames.data(), dryFrames.data(), m);
+        core.process (up, block);
+        os->down (wetFrames.data(), dryFrames.data(), m);
         return;
     }
 
     block.factorShift = 0;
-    core.process (wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (1), block);
+    core.process (wetFrames.data(), block);
 }
 
 void BlockEngine::render (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
@@ -446,10 +415,6 @@ void BlockEngine::render (juce::AudioBuffer<float>& buffer, int numChannels) noe
     float* const x1 = n > 1 ? buffer.getWritePointer (1) : nullptr;
     const auto total = buffer.getNumSamples();
 
-    double* const dry0 = dryBuffer.getWritePointer (0);
-    double* const dry1 = dryBuffer.getWritePointer (1);
-    double* const wet0 = wetBuffer.getWritePointer (0);
-    double* const wet1 = wetBuffer.getWritePointer (1);
 
     for (int p = 0; p < total; p += maxSubBlock)
     {
@@ -478,21 +443,16 @@ void BlockEngine::render (juce::AudioBuffer<float>& buffer, int numChannels) noe
 
         for (int i = 0; i < m; ++i)
         {
-            dry0[i] = (double) in0[i] * inTrimRow[(size_t) i];
-            dry1[i] = (double) in1[i] * inTrimRow[(size_t) i];
+            const auto k = (size_t) i;
+            dryFrames[k] = DoublePair { (double) in0[i], (double) in1[i] } * inTrimRow[k];
+            wetFrames[k] = dryFrames[k];
         }
-
-        std::copy (dry0, dry0 + m, wet0);
-        std::copy (dry1, dry1 + m, wet1);
 
         processOversampled (m, channelMode);
 
         // Output stage: compensation, mix or delta, output gain, bypass crossfade.
         prepareOutputRows (m, trimMoves);
-        mixOutput (x0 + p, wet0, dry0, m);
-
-        if (x1 != nullptr)
-            mixOutput (x1 + p, wet1, dry1, m);
+        mixOutput (x0 + p, x1 != nullptr ? x1 + p : nullptr, m);
     }
 }
 
@@ -537,29 +497,28 @@ void BlockEngine::prepareOutputRows (int m, bool trimMoves) noexcept
     }
 }
 
-void BlockEngine::mixOutput (float* x, const double* wet, const double* dry, int m) noexcept
+void BlockEngine::mixOutput (float* left, float* right, int m) noexcept
 {
     const auto* const wetGain = wetGainRow.data();
     const auto* const outGain = outGainRow.data();
     const auto* const mix = mixRow.data();
     const auto* const fade = fadeRow.data();
+    const auto* const wet = wetFrames.data();
+    const auto* const dry = dryFrames.data();
+    const auto* const in1 = right != nullptr ? right : left;
 
     // e = G wet - dry; unless delta, e = dry + k e; y = e V; out = y + (x - y) fade.
-    if (deltaOn)
+    for (int i = 0; i < m; ++i)
     {
-        for (int i = 0; i < m; ++i)
-        {
-            const auto y = (wetGain[i] * wet[i] - dry[i]) * outGain[i];
-            x[i] = (float) (y + ((double) x[i] - y) * fade[i]);
-        }
-    }
-    else
-    {
-        for (int i = 0; i < m; ++i)
-        {
-            const auto y = (dry[i] + mix[i] * (wetGain[i] * wet[i] - dry[i])) * outGain[i];
-            x[i] = (float) (y + ((double) x[i] - y) * fade[i]);
-        }
+        const auto e = wetGain[i] * wet[i] - dry[i];
+        const auto y = (deltaOn ? e : dry[i] + mix[i] * e) * outGain[i];
+        const auto x = DoublePair { (double) left[i], (double) in1[i] };
+        const auto out = y + (x - y) * fade[i];
+
+        left[i] = (float) out[0];
+
+        if (right != nullptr)
+            right[i] = (float) out[1];
     }
 }
 

@@ -3,6 +3,7 @@
 #include "ChannelCore.h"
 #include "PassiveBands.h"
 #include "ResponseCurve.h"
+#include "WetDryOversampler.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -99,7 +100,6 @@ public:
 private:
     using Linear = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
     using Multiplicative = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
-    using Oversampler = juce::dsp::Oversampling<double>;
 
     struct Parameters
     {
@@ -137,12 +137,11 @@ private:
     void advanceDesignRamps (int numSamples) noexcept;
     double estimateDb (const PassiveBands& design) noexcept;
     void prepareOutputRows (int numSamples, bool inTrimMoves) noexcept;
-    void mixOutput (float* channel, const double* wet, const double* dry, int numSamples) noexcept;
+    void mixOutput (float* left, float* right, int numSamples) noexcept;
     void updateEstimatePoints() noexcept;
     int channelModeParameter() const noexcept;
     int factorFromParameter() const noexcept;
-    Oversampler* wetOversampler() const noexcept;
-    Oversampler* dryOversampler() const noexcept;
+    WetDryOversampler* oversampler() const noexcept;
 
     Parameters params;
 
@@ -151,8 +150,11 @@ private:
     double oversampledRate = 48000.0;
     bool prepared = false;
 
-    std::unique_ptr<Oversampler> wet2, dry2, wet4, dry4;
-    juce::AudioBuffer<double> dryBuffer, wetBuffer;
+    std::unique_ptr<WetDryOversampler> oversampler2, oversampler4;  ///< wet and dry, for 2x and 4x
+
+    // The work buffers, both channels of a sample side by side: the trimmed input and
+    // the signal the channel core processes.
+    std::array<DoublePair, maxSubBlock> dryFrames {}, wetFrames {};
     std::array<double, maxSubBlock> eqInRow {}, cleanRow {}, ironRow {}, driveRow {}, inTrimRow {};
     std::array<double, maxSubBlock> autoGainRow {}, compensationRow {}, outTrimRow {}, mixRow {}, bypassRow {};
     std::array<double, maxSubBlock> outGainRow {}, wetGainRow {}, fadeRow {};

@@ -133,7 +133,7 @@ void ChannelCore::loadBandCoefficients (int channel, const PassiveBands& design)
     }
 }
 
-void ChannelCore::process (double* left, double* right, const SubBlock& block) noexcept
+void ChannelCore::process (Pair* frames, const SubBlock& block) noexcept
 {
     bool active = false;
     for (int i = 0; i < block.numSamples; ++i)
@@ -147,7 +147,7 @@ void ChannelCore::process (double* left, double* right, const SubBlock& block) n
 
     if (! active)
     {
-        runChains (left, right, block);
+        runChainKernel (frames, block, nullptr);
         return;
     }
 
@@ -157,7 +157,7 @@ void ChannelCore::process (double* left, double* right, const SubBlock& block) n
     const auto shift = block.factorShift;
     const auto total = block.numSamples << shift;
     const auto tol = block.tolerance;
-    auto* x = frames.data();
+    auto* x = shelved.data();
     auto* t = scratch.data();
 
     // Per base sample: the first stage's gain a and the second stage's width w and bias b.
@@ -203,7 +203,7 @@ void ChannelCore::process (double* left, double* right, const SubBlock& block) n
     // First stage: u = de-emphasis (tanh (a emphasis (u)) / a).
     for (int k = 0; k < total; ++k)
     {
-        x[k] = shelf (emphasis, Pair { left[k], right[k] });
+        x[k] = shelf (emphasis, frames[k]);
         t[k] = gain[(std::size_t) (k >> shift)] * x[k];
     }
 
@@ -240,9 +240,7 @@ void ChannelCore::process (double* left, double* right, const SubBlock& block) n
         const auto out = dcBlocker.r * dcBlocker.y1 + residue - dcBlocker.x1;
         dcBlocker.x1 = residue;
         dcBlocker.y1 = out;
-        const auto result = y + out;
-        left[k] = result[0];
-        right[k] = result[1];
+        frames[k] = y + out;
     }
 }
 
@@ -260,20 +258,4 @@ void ChannelCore::runChainKernel (Pair* signal, const SubBlock& block, PairShelf
     chainKernel (chain, run);
 }
 
-void ChannelCore::runChains (double* left, double* right, const SubBlock& block) noexcept
-{
-    const auto total = block.numSamples << block.factorShift;
-    auto* x = frames.data();
-
-    for (int k = 0; k < total; ++k)
-        x[k] = Pair { left[k], right[k] };
-
-    runChainKernel (x, block, nullptr);
-
-    for (int k = 0; k < total; ++k)
-    {
-        left[k] = x[k][0];
-        right[k] = x[k][1];
-    }
-}
 } // namespace kalvex

@@ -55,9 +55,9 @@ public:
     /** Unity chains, pass filters off, preamp filters set for 48 kHz. */
     ChannelCore() noexcept;
 
-    /** Runs the sub-block in place on numSamples << factorShift oversampled samples of
-        each channel (numSamples at most maxBaseSamples, factorShift at most 2). */
-    void process (double* left, double* right, const SubBlock& block) noexcept;
+    /** Runs the sub-block in place on numSamples << factorShift oversampled frames
+        (numSamples at most maxBaseSamples, factorShift at most 2). */
+    void process (Pair* frames, const SubBlock& block) noexcept;
 
     /** Zeroes the states of all nine biquads of both chains; coefficients and the
         pass filters' on/off flags stay. */
@@ -121,7 +121,6 @@ private:
 
     void clearPreampStates() noexcept;
     void setFilter (int slot, const Biquad& filter) noexcept;
-    void runChains (double* left, double* right, const SubBlock& block) noexcept;
     void runChainKernel (Pair* signal, const SubBlock& block, PairShelf* inputShelf) noexcept;
     static Pair shelf (PairShelf& f, Pair x) noexcept;
 
@@ -132,9 +131,9 @@ private:
     DcBlocker dcBlocker {};
     Pair lastWidth {}, lastBias {}, t0 {}, q {};  ///< the second stage's cache, per lane
 
-    // Work space of one sub-block: the frames, tanh arguments, and per base sample the
+    // Work space of one sub-block: the emphasised frames, tanh arguments, and per base sample the
     // preamp's gains, widths, biases and cached second-stage terms.
-    std::array<Pair, maxFrames> frames {}, scratch {}, chainWork {};
+    std::array<Pair, maxFrames> shelved {}, scratch {}, chainWork {};
     std::array<Pair, maxBaseSamples> gain {}, widthRow {}, biasRow {}, t0Row {}, qRow {};
     std::array<Mask, maxBaseSamples> gainOn {}, widthOn {};
 

@@ -218,8 +218,18 @@ TEST (ChannelCore, MatchesThePlainFormulas)
             }
             auto refL = l, refR = r;
 
-            core.process (l.data(), r.data(), sb);
+            std::vector<ChannelCore::Pair> frames ((size_t) total);
+            for (size_t k = 0; k < (size_t) total; ++k)
+                frames[k] = ChannelCore::Pair { l[k], r[k] };
+
+            core.process (frames.data(), sb);
             ref.process (refL.data(), refR.data(), sb);
+
+            for (size_t k = 0; k < (size_t) total; ++k)
+            {
+                l[k] = frames[k][0];
+                r[k] = frames[k][1];
+            }
 
             for (size_t k = 0; k < (size_t) total; ++k)
             {
