@@ -46,6 +46,22 @@ bool nextValues (Ramp& ramp, double* row, int n) noexcept
     return true;
 }
 
+/** Like nextValues, but a ramp at rest only sets row[0] (its target). */
+template <typename Ramp>
+bool nextValuesOrRest (Ramp& ramp, double* row, int n) noexcept
+{
+    if (! ramp.isSmoothing())
+    {
+        row[0] = (double) ramp.getTargetValue();
+        return false;
+    }
+
+    for (int i = 0; i < n; ++i)
+        row[i] = (double) ramp.getNextValue();
+
+    return true;
+}
+
 inline float onAtHalf (const std::atomic<float>* p) noexcept
 {
     return load (p) >= 0.5f ? 1.0f : 0.0f;
@@ -326,7 +342,14 @@ void BlockEngine::updateBandDesigns() noexcept
 float BlockEngine::autoGainTarget() const noexcept
 {
     const auto e = load (params.eqIn) >= 0.5f ? juce::jlimit (-12.0, 12.0, autoGainEstimate) : 0.0;
-    return (float) std::pow (10.0, -e / 20.0);
+
+    if (e != lastTargetDb)  // the same e gives the same gain
+    {
+        lastTargetDb = e;
+        lastTarget = (float) std::pow (10.0, -e / 20.0);
+    }
+
+    return lastTarget;
 }
 
 bool BlockEngine::designControlsMoving() const noexcept
@@ -426,13 +449,17 @@ void BlockEngine::render (juce::AudioBuffer<float>& buffer, int numChannels) noe
             updateBandDesigns();
         }
 
-        core.loadBandCoefficients (0, designs[0]);
-        core.loadBandCoefficients (1, designs[(size_t) channel1Design]);
+        if (loadedDesignCount != designCount)
+        {
+            core.loadBandCoefficients (0, designs[0]);
+            core.loadBandCoefficients (1, designs[(size_t) channel1Design]);
+            loadedDesignCount = designCount;  // the chains now hold the latest designs
+        }
 
         compensationRamp.setTargetValue (autoGainTarget());
 
         // Input stage: per-sample controls into the rows, trimmed input into the dry buffer.
-        const auto trimMoves = nextValues (inTrimRamp, inTrimRow.data(), m);
+        const auto trimMoves = nextValuesOrRest (inTrimRamp, inTrimRow.data(), m);
         nextValues (eqInRamp, eqInRow.data(), m);
         nextValues (cleanRamp, cleanRow.data(), m);
         nextValues (ironRamp, ironRow.data(), m);
@@ -441,62 +468,92 @@ void BlockEngine::render (juce::AudioBuffer<float>& buffer, int numChannels) noe
         const float* const in0 = x0 + p;
         const float* const in1 = x1 != nullptr ? x1 + p : in0;
 
-        for (int i = 0; i < m; ++i)
+        if (trimMoves)
         {
-            const auto k = (size_t) i;
-            dryFrames[k] = DoublePair { (double) in0[i], (double) in1[i] } * inTrimRow[k];
-            wetFrames[k] = dryFrames[k];
+            for (int i = 0; i < m; ++i)
+                dryFrames[(size_t) i] = DoublePair { (double) in0[i], (double) in1[i] } * inTrimRow[(size_t) i];
         }
+        else
+        {
+            const auto t = inTrimRow[0];
+            for (int i = 0; i < m; ++i)
+                dryFrames[(size_t) i] = DoublePair { (double) in0[i], (double) in1[i] } * t;
+        }
+
+        std::copy (dryFrames.begin(), dryFrames.begin() + m, wetFrames.begin());
 
         processOversampled (m, channelMode);
 
         // Output stage: compensation, mix or delta, output gain, bypass crossfade.
-        prepareOutputRows (m, trimMoves);
-        mixOutput (x0 + p, x1 != nullptr ? x1 + p : nullptr, m);
+        if (prepareOutputRows (m, trimMoves))
+            mixOutput<true> (x0 + p, x1 != nullptr ? x1 + p : nullptr, m);
+        else
+            mixOutput<false> (x0 + p, x1 != nullptr ? x1 + p : nullptr, m);
     }
 }
 
-void BlockEngine::prepareOutputRows (int m, bool trimMoves) noexcept
+bool BlockEngine::prepareOutputRows (int m, bool trimMoves) noexcept
 {
     auto* const a = autoGainRow.data();
     auto* const c = compensationRow.data();
     auto* const o = outTrimRow.data();
+    auto* const k = mixRow.data();
     auto* const b = bypassRow.data();
-    const auto* const t = inTrimRow.data();
+    auto* const t = inTrimRow.data();
 
-    const auto aMoves = nextValues (autoGainRamp, a, m);
-    nextValues (compensationRamp, c, m);
-    const auto oMoves = nextValues (outTrimRamp, o, m);
-    nextValues (mixRamp, mixRow.data(), m);
-    const auto bMoves = nextValues (bypassRamp, b, m);
+    const auto aMoves = nextValuesOrRest (autoGainRamp, a, m);
+    const auto cMoves = nextValuesOrRest (compensationRamp, c, m);
+    const auto oMoves = nextValuesOrRest (outTrimRamp, o, m);
+    const auto kMoves = nextValuesOrRest (mixRamp, k, m);
+    const auto bMoves = nextValuesOrRest (bypassRamp, b, m);
 
-    // V = o (1 + a (1/t - 1)): the output gain, which with auto gain on also undoes the input trim.
+    // V = o (1 + a (1/t - 1)): the output gain, which with auto gain on also undoes the
+    // input trim; G = 1 + a (c - 1): the compensation applied to the wet signal; and the
+    // raised-cosine bypass fade (cos (0) is exactly 1, so b = 0 gives 0).
+    const auto outGainOf = [] (double oi, double ai, double ti) { return oi * (1.0 + ai * (1.0 / ti - 1.0)); };
+    const auto wetGainOf = [] (double ai, double ci) { return 1.0 + ai * (ci - 1.0); };
+    const auto fadeOf = [] (double bi) { return bi == 0.0 ? 0.0 : 0.5 - 0.5 * std::cos (pi * bi); };
+
+    if (! (trimMoves || aMoves || cMoves || oMoves || kMoves || bMoves))
+    {
+        // Every control rests: one value each serves the whole sub-block.
+        outGainRow[0] = outGainOf (o[0], a[0], t[0]);
+        wetGainRow[0] = wetGainOf (a[0], c[0]);
+        fadeRow[0] = fadeOf (b[0]);
+        return true;
+    }
+
+    for (auto [row, moves] : { std::pair { a, aMoves }, { c, cMoves }, { o, oMoves }, { k, kMoves }, { b, bMoves }, { t, trimMoves } })
+        if (! moves)
+            std::fill (row + 1, row + m, row[0]);
+
     if (trimMoves || aMoves || oMoves)
     {
         for (int i = 0; i < m; ++i)
-            outGainRow[(size_t) i] = o[i] * (1.0 + a[i] * (1.0 / t[i] - 1.0));
+            outGainRow[(size_t) i] = outGainOf (o[i], a[i], t[i]);
     }
     else
     {
-        std::fill (outGainRow.begin(), outGainRow.begin() + m, o[0] * (1.0 + a[0] * (1.0 / t[0] - 1.0)));
+        std::fill (outGainRow.begin(), outGainRow.begin() + m, outGainOf (o[0], a[0], t[0]));
     }
 
-    // G = 1 + a (c - 1): the compensation applied to the wet signal.
     for (int i = 0; i < m; ++i)
-        wetGainRow[(size_t) i] = 1.0 + a[i] * (c[i] - 1.0);
+        wetGainRow[(size_t) i] = wetGainOf (a[i], c[i]);
 
-    // The raised-cosine bypass fade (cos (0) is exactly 1, so b = 0 gives 0).
     if (bMoves || b[0] != 0.0)
     {
         for (int i = 0; i < m; ++i)
-            fadeRow[(size_t) i] = b[i] == 0.0 ? 0.0 : 0.5 - 0.5 * std::cos (pi * b[i]);
+            fadeRow[(size_t) i] = fadeOf (b[i]);
     }
     else
     {
         std::fill (fadeRow.begin(), fadeRow.begin() + m, 0.0);
     }
+
+    return false;
 }
 
+template <bool atRest>
 void BlockEngine::mixOutput (float* left, float* right, int m) noexcept
 {
     const auto* const wetGain = wetGainRow.data();
@@ -506,14 +563,16 @@ void BlockEngine::mixOutput (float* left, float* right, int m) noexcept
     const auto* const wet = wetFrames.data();
     const auto* const dry = dryFrames.data();
     const auto* const in1 = right != nullptr ? right : left;
+    const auto delta = deltaOn;
 
     // e = G wet - dry; unless delta, e = dry + k e; y = e V; out = y + (x - y) fade.
     for (int i = 0; i < m; ++i)
     {
-        const auto e = wetGain[i] * wet[i] - dry[i];
-        const auto y = (deltaOn ? e : dry[i] + mix[i] * e) * outGain[i];
+        const auto r = atRest ? 0 : i;
+        const auto e = wetGain[r] * wet[i] - dry[i];
+        const auto y = (delta ? e : dry[i] + mix[r] * e) * outGain[r];
         const auto x = DoublePair { (double) left[i], (double) in1[i] };
-        const auto out = y + (x - y) * fade[i];
+        const auto out = y + (x - y) * fade[r];
 
         left[i] = (float) out[0];
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <memory>
 
 namespace kalvex
@@ -136,7 +137,8 @@ private:
     bool designControlsMoving() const noexcept;
     void advanceDesignRamps (int numSamples) noexcept;
     double estimateDb (const PassiveBands& design) noexcept;
-    void prepareOutputRows (int numSamples, bool inTrimMoves) noexcept;
+    bool prepareOutputRows (int numSamples, bool inTrimMoves) noexcept;
+    template <bool atRest>
     void mixOutput (float* left, float* right, int numSamples) noexcept;
     void updateEstimatePoints() noexcept;
     int channelModeParameter() const noexcept;
@@ -171,6 +173,9 @@ private:
     int channel1Design = 0;
     double autoGainEstimate = 0.0;
     int designCount = 0;
+    int loadedDesignCount = -1;  ///< the design count when the chains last took the band coefficients
+    mutable double lastTargetDb = std::numeric_limits<double>::quiet_NaN();  ///< autoGainTarget's last e ...
+    mutable float lastTarget = 1.0f;                                            ///< ... and its gain
 
     static constexpr int numEstimatePoints = 24;
     std::array<double, numEstimatePoints> estimateCos {}, estimateSin {}, estimateCos2 {}, estimateSin2 {};

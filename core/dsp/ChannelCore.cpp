@@ -170,6 +170,19 @@ void ChannelCore::process (Pair* frames, const SubBlock& block) noexcept
         const auto n = block.iron[i];
         const auto g = block.drive[i];
 
+        // The same controls as the sample before give the same values.
+        if (i > 0 && c == block.clean[i - 1] && n == block.iron[i - 1] && g == block.drive[i - 1])
+        {
+            gainOn[s] = gainOn[s - 1];
+            gain[s] = gain[s - 1];
+            widthOn[s] = widthOn[s - 1];
+            widthRow[s] = widthRow[s - 1];
+            biasRow[s] = biasRow[s - 1];
+            t0Row[s] = t0Row[s - 1];
+            qRow[s] = qRow[s - 1];
+            continue;
+        }
+
         const auto p = 0.04984 * c + 0.17485 * n;
         const Pair a { (1.0 - 0.08 * tol) * p * g, (1.0 + 0.08 * tol) * p * g };
         gainOn[s] = a > 1e-9;
@@ -200,24 +213,32 @@ void ChannelCore::process (Pair* frames, const SubBlock& block) noexcept
         secondOn = secondOn || any (on);
     }
 
-    // First stage: u = de-emphasis (tanh (a emphasis (u)) / a).
-    for (int k = 0; k < total; ++k)
+    // First stage: u = de-emphasis (tanh (a emphasis (u)) / a). The filter states are
+    // worked on in locals, so they stay in registers.
     {
-        x[k] = shelf (emphasis, frames[k]);
-        t[k] = gain[(std::size_t) (k >> shift)] * x[k];
+        auto f = emphasis;
+
+        for (int k = 0; k < total; ++k)
+        {
+            x[k] = shelf (f, frames[k]);
+            t[k] = gain[(std::size_t) (k >> shift)] * x[k];
+        }
+
+        emphasis = f;
     }
 
     if (firstOn)
+    {
         tanhBatch ((double*) t, 2 * total);
 
-    // u = de-emphasis (tanh (a x) / a), where the first stage is on, then the chains.
-    if (firstOn)
         for (int k = 0; k < total; ++k)
         {
             const auto i = (std::size_t) (k >> shift);
             x[k] = select (gainOn[i], t[k] / gain[i], x[k]);
         }
+    }
 
+    // The de-emphasis shelf runs at the head of the chains.
     runChainKernel (x, block, &deEmphasis);
 
     for (int k = 0; k < total; ++k)
@@ -231,17 +252,23 @@ void ChannelCore::process (Pair* frames, const SubBlock& block) noexcept
     if (secondOn)
         tanhBatch ((double*) t, 2 * total);
 
+    const auto r = dcBlocker.r;
+    auto x1 = dcBlocker.x1, y1 = dcBlocker.y1;
+
     for (int k = 0; k < total; ++k)
     {
         const auto i = (std::size_t) (k >> shift);
         const auto y = x[k];
         const auto shaped = secondOn ? select (widthOn[i], (t[k] - t0Row[i]) * qRow[i], y) : y;
         const auto residue = shaped - y;
-        const auto out = dcBlocker.r * dcBlocker.y1 + residue - dcBlocker.x1;
-        dcBlocker.x1 = residue;
-        dcBlocker.y1 = out;
+        const auto out = r * y1 + residue - x1;
+        x1 = residue;
+        y1 = out;
         frames[k] = y + out;
     }
+
+    dcBlocker.x1 = x1;
+    dcBlocker.y1 = y1;
 }
 
 void ChannelCore::runChainKernel (Pair* signal, const SubBlock& block, PairShelf* inputShelf) noexcept
