@@ -514,7 +514,10 @@ bool BlockEngine::prepareOutputRows (int m, bool trimMoves) noexcept
     const auto wetGainOf = [] (double ai, double ci) { return 1.0 + ai * (ci - 1.0); };
     const auto fadeOf = [] (double bi) { return bi == 0.0 ? 0.0 : 0.5 - 0.5 * std::cos (pi * bi); };
 
-    if (! (trimMoves || aMoves || cMoves || oMoves || kMoves || bMoves))
+    // With auto gain resting at 0, G is exactly 1 whatever the (finite) compensation.
+    const auto compensationMatters = aMoves || a[0] != 0.0;
+
+    if (! (trimMoves || aMoves || (cMoves && compensationMatters) || oMoves || kMoves || bMoves))
     {
         // Every control rests: one value each serves the whole sub-block.
         outGainRow[0] = outGainOf (o[0], a[0], t[0]);

@@ -20,6 +20,21 @@ double couplingFactor (double shape) noexcept
 }
 } // namespace
 
+void powerRatios (const Biquad& b, const double* __restrict cosW, const double* __restrict sinW,
+                  const double* __restrict cos2W, const double* __restrict sin2W, int count,
+                  double* __restrict ratios) noexcept
+{
+    // Biquad::powerRatio at every point, written so that the points run side by side.
+    for (int j = 0; j < count; ++j)
+    {
+        const auto nRe = b.b0 + b.b1 * cosW[j] + b.b2 * cos2W[j];
+        const auto nIm = -(b.b1 * sinW[j] + b.b2 * sin2W[j]);
+        const auto dRe = 1.0 + b.a1 * cosW[j] + b.a2 * cos2W[j];
+        const auto dIm = -(b.a1 * sinW[j] + b.a2 * sin2W[j]);
+        ratios[j] = (nRe * nRe + nIm * nIm) / (dRe * dRe + dIm * dIm);
+    }
+}
+
 double designFrequencyLimit (double rate) noexcept
 {
     return 0.45 * rate;
@@ -115,7 +130,7 @@ Biquad designBand (double rate, int band, double gainDb, const BandShape& record
     return designBandAt (band, gainDb, record, std::cos (w), std::sin (w));
 }
 
-bool solveLinear7 (LinearSystem7& m, BandGains& x) noexcept
+bool solveLinear7Plain (LinearSystem7& m, BandGains& x) noexcept
 {
     constexpr int n = 7;
 
@@ -160,6 +175,64 @@ bool solveLinear7 (LinearSystem7& m, BandGains& x) noexcept
     return true;
 }
 
+bool solveLinear7 (LinearSystem7& m, BandGains& x) noexcept
+{
+    // The plain elimination, with two changes that leave every value it reads the same:
+    // rows are swapped by their indices only, and each elimination updates whole rows
+    // (the columns left of the pivot, never read again, take values nobody uses), so
+    // that it runs on whole vectors.
+    constexpr int n = 7;
+    std::array<int, n> order { 0, 1, 2, 3, 4, 5, 6 };  // the row of m at each position
+
+    for (int c = 0; c < n; ++c)
+    {
+        auto pivot = c;
+        auto largest = std::abs (m[(size_t) order[(size_t) c]][(size_t) c]);
+
+        for (int r = c + 1; r < n; ++r)
+        {
+            const auto v = std::abs (m[(size_t) order[(size_t) r]][(size_t) c]);
+
+            if (v > largest)
+            {
+                pivot = r;
+                largest = v;
+            }
+        }
+
+        if (largest < 1e-12)
+            return false;
+
+        std::swap (order[(size_t) pivot], order[(size_t) c]);
+        const auto row = m[(size_t) order[(size_t) c]];
+
+        for (int r = c + 1; r < n; ++r)
+        {
+            auto& target = m[(size_t) order[(size_t) r]];
+            const auto factor = target[(size_t) c] / row[(size_t) c];
+
+            for (size_t k = 0; k <= (size_t) n; ++k)
+                target[k] -= factor * row[k];
+        }
+    }
+
+    BandGains solution {};
+
+    for (int r = n - 1; r >= 0; --r)
+    {
+        const auto& row = m[(size_t) order[(size_t) r]];
+        auto sum = row[(size_t) n];
+
+        for (int k = r + 1; k < n; ++k)
+            sum -= row[(size_t) k] * solution[(size_t) k];
+
+        solution[(size_t) r] = sum / row[(size_t) r];
+    }
+
+    x = solution;
+    return true;
+}
+
 void PassiveBands::updateProbes (double rate, const BandShape& record) noexcept
 {
     // The bands' own angles follow the rate, the multipliers and the shelf's shape.
@@ -184,7 +257,13 @@ void PassiveBands::updateProbes (double rate, const BandShape& record) noexcept
     probeFreqMul = record.freqMul;
 
     for (size_t i = 0; i < probes.size(); ++i)
+    {
         probes[i] = ProbePoint::at (std::min (probeFrequencies[i] * probeFreqMul[i], designFrequencyLimit (rate)), rate);
+        probeCos[i] = probes[i].cosW;
+        probeSin[i] = probes[i].sinW;
+        probeCos2[i] = probes[i].cos2W;
+        probeSin2[i] = probes[i].sin2W;
+    }
 }
 
 void PassiveBands::design (double rate, const BandGains& gainsDb, const BandShape& record) noexcept
@@ -201,28 +280,31 @@ void PassiveBands::design (double rate, const BandGains& gainsDb, const BandShap
 
     for (int pass = 0; pass < 2; ++pass)
     {
-        // Column i: band i's dB-per-dB effect at every probe, 10 log10 (|H|^2 + 1e-300) / q.
-        std::array<double, n * n> db {};
+        // Column i: band i's dB-per-dB effect at every probe, 10 log10 (|H|^2 + 1e-300) / q;
+        // powers[i n + j] holds band i's power ratio at probe j.
+        std::array<double, n * n> powers {};
         std::array<double, n> probeGains {};
 
-        for (int i = 0; i < n; ++i)
+        for (size_t i = 0; i < (size_t) n; ++i)
         {
-            const auto xi = x[(size_t) i];
-            probeGains[(size_t) i] = std::abs (xi) > 0.5 ? xi : (xi >= 0.0 ? 6.0 : -6.0);
-            const auto filter = designBandAt (i, probeGains[(size_t) i], record, bandCos[(size_t) i], bandSin[(size_t) i]);
+            const auto xi = x[i];
+            probeGains[i] = std::abs (xi) > 0.5 ? xi : (xi >= 0.0 ? 6.0 : -6.0);
+            const auto filter = designBandAt ((int) i, probeGains[i], record, bandCos[i], bandSin[i]);
+            auto* const column = powers.data() + i * (size_t) n;
+            powerRatios (filter, probeCos.data(), probeSin.data(), probeCos2.data(), probeSin2.data(), n, column);
 
             for (size_t j = 0; j < (size_t) n; ++j)
-                db[j * n + (size_t) i] = filter.powerRatio (probes[j]) + 1e-300;
+                column[j] += 1e-300;
         }
 
-        vectormath::log10InPlace (db.data(), n * n);
+        vectormath::log10InPlace (powers.data(), n * n);
 
         LinearSystem7 m {};
 
         for (size_t j = 0; j < (size_t) n; ++j)
         {
             for (size_t i = 0; i < (size_t) n; ++i)
-                m[j][i] = 10.0 * db[j * n + i] / probeGains[i];
+                m[j][i] = 10.0 * powers[i * (size_t) n + j] / probeGains[i];
 
             m[j][(size_t) n] = wanted[j];
         }
@@ -258,19 +340,19 @@ double PassiveBands::responsePower (const ProbePoint& p) const noexcept
 void PassiveBands::responsePowers (const double* cosW, const double* sinW, const double* cos2W, const double* sin2W,
                                    int count, double* powers) const noexcept
 {
+    std::array<double, maxPoints> ratios {};
+
     for (int j = 0; j < count; ++j)
         powers[j] = 1.0;
 
     // Band by band over all points (the same operations as responsePower, point by point).
     for (const auto& b : bands)
+    {
+        powerRatios (b, cosW, sinW, cos2W, sin2W, count, ratios.data());
+
         for (int j = 0; j < count; ++j)
-        {
-            const auto nRe = b.b0 + b.b1 * cosW[j] + b.b2 * cos2W[j];
-            const auto nIm = -(b.b1 * sinW[j] + b.b2 * sin2W[j]);
-            const auto dRe = 1.0 + b.a1 * cosW[j] + b.a2 * cos2W[j];
-            const auto dIm = -(b.a1 * sinW[j] + b.a2 * sin2W[j]);
-            powers[j] *= (nRe * nRe + nIm * nIm) / (dRe * dRe + dIm * dIm) + 1e-300;
-        }
+            powers[j] *= ratios[(size_t) j] + 1e-300;
+    }
 }
 
 double PassiveBands::responseDb (double hz, double rate) const noexcept

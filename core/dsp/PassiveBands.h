@@ -47,6 +47,15 @@ Biquad designBand (double rate, int band, double gainDb, const BandShape& record
     leaving x untouched, when a pivot falls below 1e-12. */
 bool solveLinear7 (LinearSystem7& m, BandGains& x) noexcept;
 
+/** The same elimination written plainly (rows swapped in place, each row updated from
+    the pivot column on): the reference that solveLinear7 matches bit for bit. */
+bool solveLinear7Plain (LinearSystem7& m, BandGains& x) noexcept;
+
+/** Biquad::powerRatio of b at count points given as arrays of cos w, sin w, cos 2w and
+    sin 2w, into ratios (the same operations, point by point). */
+void powerRatios (const Biquad& b, const double* cosW, const double* sinW, const double* cos2W, const double* sin2W,
+                  int count, double* ratios) noexcept;
+
 /** One band design: seven filters whose summed response meets the coupled targets at
     the probe frequencies. A new design is flat (unity filters). */
 class PassiveBands
@@ -65,7 +74,10 @@ public:
         seven filters' power ratios (each with the 1e-300 floor of magnitudeDb). */
     double responsePower (const ProbePoint& p) const noexcept;
 
-    /** responsePower at count points given as arrays of cos w, sin w, cos 2w, sin 2w. */
+    static constexpr int maxPoints = 32;
+
+    /** responsePower at count (at most maxPoints) points given as arrays of cos w,
+        sin w, cos 2w, sin 2w. */
     void responsePowers (const double* cosW, const double* sinW, const double* cos2W, const double* sin2W, int count,
                          double* powers) const noexcept;
 
@@ -81,6 +93,7 @@ private:
     std::array<Biquad, BandShape::numBands> bands {};
     BandGains applied {};
     std::array<ProbePoint, BandShape::numBands> probes {};
+    std::array<double, BandShape::numBands> probeCos {}, probeSin {}, probeCos2 {}, probeSin2 {};
     std::array<double, BandShape::numBands> probeFreqMul { 1, 1, 1, 1, 1, 1, 1 };
     double probeRate = 0.0;
 

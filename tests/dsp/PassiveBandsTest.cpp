@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using namespace kalvex;
 
@@ -199,6 +200,34 @@ TEST (PassiveBands, SolveLinear7)
     EXPECT_FALSE (solveLinear7 (singular, kept));
     for (auto v : kept)
         EXPECT_EQ (v, 42.0);
+}
+
+TEST (PassiveBands, SolveLinear7MatchesThePlainEliminationBitForBit)
+{
+    // Random systems, systems of small integers (ties between pivot candidates, zero
+    // pivots that force swaps) and singular ones: the same answer to the last bit.
+    juce::Random random (21);
+
+    for (int n = 0; n < 3000; ++n)
+    {
+        LinearSystem7 m {};
+        const auto kind = n % 3;
+
+        for (auto& row : m)
+            for (auto& v : row)
+                v = kind == 0 ? 20.0 * random.nextDouble() - 10.0 : (double) (random.nextInt (5) - 2);
+
+        if (n % 7 == 0)
+            m[(size_t) random.nextInt (7)] = m[(size_t) random.nextInt (7)];  // often singular
+
+        auto plainSystem = m;
+        BandGains fast = all (42.0), plain = all (42.0);
+        const auto fastSolved = solveLinear7 (m, fast);
+        const auto plainSolved = solveLinear7Plain (plainSystem, plain);
+
+        ASSERT_EQ (fastSolved, plainSolved) << n;
+        ASSERT_EQ (std::memcmp (fast.data(), plain.data(), sizeof (fast)), 0) << n;
+    }
 }
 
 TEST (PassiveBands, WorkedExamples)
