@@ -184,6 +184,7 @@ TEST (DiagnosticLog, AnUnwritableFolderDropsTheLineQuietly)
 {
     removeLogs();
     // A file where the folder should be.
+    ASSERT_TRUE (velk::settings::folder().createDirectory());
     ASSERT_TRUE (velk::diag::logDirectory().replaceWithText ("in the way"));
     velk::diag::appendLogLine ("lost");
     EXPECT_EQ (velk::diag::logDirectory().loadFileAsString(), "in the way");

@@ -93,7 +93,10 @@ juce::String signedAnswerOfSize (int size)
     {
         const auto text = answerText ("KALVEX", "1.2.0", false, "2026-11-20", "https://velkdsp.com/d",
                                       { juce::String::repeatedString ("x", noteLength) });
-        const auto published = signedAnswer (text);
+        // A fixed-width signature (leading zeros are still hexadecimal digits), so
+        // that the length follows the note alone.
+        const auto sig = signText (text, testKeys().privateKey).paddedLeft ('0', 300);
+        const auto published = withSig (text, sig);
 
         if (published.length() == size)
             return published;
