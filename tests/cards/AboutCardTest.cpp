@@ -248,7 +248,7 @@ TEST (AboutCard, EmbeddedLogosByFileName)
 }
 
 /** Renders the card the way the editor shows it, in the given update state. */
-juce::Image renderCard (velk::AboutUpdate status, const juce::String& name, bool checking = false)
+juce::Image renderCard (velk::AboutUpdate status, const juce::String& name, bool checking = false, bool atTwice = false)
 {
     auto info = vindral::ui::aboutInfo();
     info.accent = velk::theme::brick;
@@ -261,9 +261,9 @@ juce::Image renderCard (velk::AboutUpdate status, const juce::String& name, bool
     if (checking)
         click (shown->getCheckKey());
 
-    const auto image = stage.render (1.0f);
-    savePicture (image, name + ".png");
-    savePicture (stage.render (2.0f), name + "@2x.png");
+    savePicture (stage.render (1.0f), name + ".png");
+    if (atTwice)
+        savePicture (stage.render (2.0f), name + "@2x.png");
 
     juce::Image alone (juce::Image::ARGB, 960, 420, true);
     {
@@ -279,7 +279,7 @@ TEST (AboutCard, RenderedInEachState)
     renderCard ({ 0, {} }, "about-not-checked");
     renderCard ({ 1, {} }, "about-up-to-date");
     renderCard ({ 0, {} }, "about-checking", true);
-    const auto image = renderCard ({ 2, "1.2.0" }, "about-update-available");
+    const auto image = renderCard ({ 2, "1.2.0" }, "about-update-available", false, true);
 
     // The left column is lighter than the card around it; the update row's value is
     // drawn in wheat (warm: red above blue).

@@ -196,14 +196,20 @@ TEST (QuickStart, KeysAndToggleCallTheirCallbacks)
 
 TEST (QuickStart, TheStartUpSettingRoundTrips)
 {
+    namespace keys = velk::settings::keys;
     auto* settings = velk::settings::file();
-    settings->removeValue (velk::settings::keys::quickStartAtStartup);
-    EXPECT_FALSE (vindral::ui::quickStartAtStartup());
+    settings->removeValue (keys::quickStartAtStartup);
 
-    auto make = [] {
+    // The start-up accessors as the editor fills them: the setting, default off.
+    auto make = [settings] {
         QuickStartPanel::Callbacks callbacks;
-        callbacks.getShowAtStartup = [] { return vindral::ui::quickStartAtStartup(); };
-        callbacks.setShowAtStartup = [] (bool on) { vindral::ui::setQuickStartAtStartup (on); };
+        callbacks.getShowAtStartup = [settings] {
+            return settings->getBoolValue (keys::quickStartAtStartup, velk::settings::defaults::quickStartAtStartup);
+        };
+        callbacks.setShowAtStartup = [settings] (bool on) {
+            settings->setValue (keys::quickStartAtStartup, on);
+            settings->saveIfNeeded();
+        };
         return std::make_unique<QuickStartPanel> (sixTiles(), 0, std::move (callbacks), nullptr);
     };
 
@@ -214,7 +220,7 @@ TEST (QuickStart, TheStartUpSettingRoundTrips)
     // Written through to the file at once.
     const auto xml = juce::parseXML (velk::settings::settingsFile());
     ASSERT_NE (xml, nullptr);
-    const auto* entry = xml->getChildByAttribute ("name", velk::settings::keys::quickStartAtStartup);
+    const auto* entry = xml->getChildByAttribute ("name", keys::quickStartAtStartup);
     ASSERT_NE (entry, nullptr);
     EXPECT_TRUE (entry->getStringAttribute ("val").getIntValue() != 0);
 
@@ -222,7 +228,7 @@ TEST (QuickStart, TheStartUpSettingRoundTrips)
     auto second = make();
     EXPECT_TRUE (second->getShowAtStartupToggle().getToggleState());
     click (second->getShowAtStartupToggle());
-    EXPECT_FALSE (vindral::ui::quickStartAtStartup());
+    EXPECT_FALSE (settings->getBoolValue (keys::quickStartAtStartup, true));
 }
 
 TEST (QuickStart, StartLoadsThePresetAsTheHostSeesIt)

@@ -1,4 +1,4 @@
-#include "ui/editor/EmbeddedSvg.h"
+#include "EmbeddedSvg.h"
 
 #include <PanelData.h>
 
@@ -13,9 +13,9 @@ std::unique_ptr<juce::Drawable> loadEmbeddedSvg (const juce::String& fileName)
 
         int size = 0;
         const auto* data = vindral::PanelData::getNamedResource (vindral::PanelData::namedResourceList[i], size);
-        const auto text = (data != nullptr && size > 0) ? juce::String::fromUTF8 (data, size) : juce::String();
+        const auto text = data != nullptr && size > 0 ? juce::String::fromUTF8 (data, size) : juce::String();
 
-        if (const auto xml = juce::parseXML (text))
+        if (auto xml = juce::parseXML (text))
             return juce::Drawable::createFromSVG (*xml);
     }
 

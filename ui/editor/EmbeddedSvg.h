@@ -6,9 +6,8 @@
 
 namespace vindral::ui
 {
-/** A drawable made from the embedded SVG logo that was built from the named file
-    (exact, case-sensitive match), or null when no embedded resource carries that
-    name. A resource that is not XML is passed over and the search goes on.
-    Message thread (it builds components). */
+/** A drawable made from the embedded SVG resource that was built from the named
+    file (exact, case-sensitive match); resources whose text is no XML are skipped.
+    Null when none matches. Message thread. */
 std::unique_ptr<juce::Drawable> loadEmbeddedSvg (const juce::String& fileName);
 } // namespace vindral::ui

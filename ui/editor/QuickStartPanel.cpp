@@ -1,7 +1,6 @@
 #include "ui/editor/QuickStartPanel.h"
 
 #include "core/factory/FactoryPresets.h"
-#include "core/settings/Settings.h"
 #include "ui/look/DrawingParts.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Theme.h"
@@ -244,18 +243,5 @@ int quickStartSelection (const std::vector<QuickStartPanel::Tile>& tiles, const 
         if (tiles[(size_t) i].presetName == currentPresetName)
             return i;
     return 0;
-}
-
-bool quickStartAtStartup()
-{
-    return velk::settings::file()->getBoolValue (velk::settings::keys::quickStartAtStartup,
-                                                 velk::settings::defaults::quickStartAtStartup);
-}
-
-void setQuickStartAtStartup (bool show)
-{
-    auto* settings = velk::settings::file();
-    settings->setValue (velk::settings::keys::quickStartAtStartup, show);
-    settings->saveIfNeeded();
 }
 } // namespace vindral::ui

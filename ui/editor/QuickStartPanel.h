@@ -100,10 +100,4 @@ std::vector<QuickStartPanel::Tile> quickStartTiles (const std::function<juce::St
 
 /** The index of the last tile of the named preset, or 0 when none is. */
 int quickStartSelection (const std::vector<QuickStartPanel::Tile>& tiles, const juce::String& currentPresetName);
-
-/** The setting "quickStartAtStartup" (default false). */
-bool quickStartAtStartup();
-
-/** Writes "quickStartAtStartup" and saves the settings. */
-void setQuickStartAtStartup (bool show);
 } // namespace vindral::ui
