@@ -4,6 +4,7 @@
 #include "core/params/ParameterIds.h"
 #include "core/params/ParameterLayout.h"
 #include "online/JobRunner.h"
+#include "ui/editor/KalvexEditor.h"
 #include "ui/look/ImageCache.h"
 
 KalvexProcessor::KalvexProcessor()
@@ -91,7 +92,7 @@ juce::AudioProcessorParameter* KalvexProcessor::getBypassParameter() const { ret
 
 juce::AudioProcessorEditor* KalvexProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new KalvexEditor (*this);
 }
 
 bool KalvexProcessor::hasEditor() const { return true; }
