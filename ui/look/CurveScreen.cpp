@@ -101,10 +101,14 @@ float KalvexPanel::frequencyToX (double hz) const
 
 float KalvexPanel::curveY (double hz, int bandSet)
 {
+    return levelToY ((double) processor.getMagnitudeDb (bandSet, hz));
+}
+
+float KalvexPanel::levelToY (double decibels) const
+{
     const auto s = screenGeometry();
     const auto top = s.rect.getY() + 2.0f;
     const auto bottom = s.rect.getBottom() - 2.0f;
-    const auto decibels = (double) processor.getMagnitudeDb (bandSet, hz);
 
     // A broken response must never reach the path: JUCE paths with NaN or infinite
     // points corrupt the whole drawing. +inf sits at the top, anything else at the bottom.

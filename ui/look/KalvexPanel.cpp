@@ -315,9 +315,8 @@ void KalvexPanel::paintShapeMarks (juce::Graphics& g)
         const auto centre = layoutPoint (bandPart["centre"]);
         const auto r = (float) bandPart["radius"];
 
-        g.drawFittedText (shape == 0 ? "WIDE" : "TIGHT",
-                          juce::Rectangle<float> (centre.x - 20.0f, centre.y + r + 7.0f, 40.0f, 9.0f).toNearestInt(),
-                          juce::Justification::centred, 1, 1.0f);
+        g.drawText (shape == 0 ? "WIDE" : "TIGHT", juce::Rectangle<float> (centre.x - 20.0f, centre.y + r + 7.0f, 40.0f, 9.0f),
+                    juce::Justification::centred, true);
     }
 }
 

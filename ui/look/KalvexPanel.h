@@ -103,9 +103,14 @@ public:
     /** The 241-point response path of band set 0 or 1 in panel units. */
     juce::Path buildCurvePath (int bandSet);
 
-    /** The screen y of the response of a band set at a frequency, kept on the screen;
-        a response that is not a finite number lands on the screen's edge. */
+    /** The screen y of the response of a band set at a frequency (`levelToY` of the
+        processor's response). */
     float curveY (double hz, int bandSet);
+
+    /** The screen y of a response level in dB, kept within the screen; a level that is
+        not a finite number lands on the screen's edge (+inf at the top, the rest at
+        the bottom). */
+    float levelToY (double decibels) const;
 
     /** The screen x of a frequency (logarithmic). */
     float frequencyToX (double hz) const;
