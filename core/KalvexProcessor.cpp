@@ -6,6 +6,7 @@
 #include "online/Diagnostics.h"
 #include "online/JobRunner.h"
 #include "online/ProductInfo.h"
+#include "ui/editor/KalvexEditor.h"
 #include "ui/look/ImageCache.h"
 
 KalvexProcessor::KalvexProcessor()
@@ -98,7 +99,7 @@ juce::AudioProcessorParameter* KalvexProcessor::getBypassParameter() const { ret
 
 juce::AudioProcessorEditor* KalvexProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new KalvexEditor (*this);
 }
 
 bool KalvexProcessor::hasEditor() const { return true; }
