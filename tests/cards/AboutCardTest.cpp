@@ -261,9 +261,9 @@ juce::Image renderCard (velk::AboutUpdate status, const juce::String& name, bool
     if (checking)
         click (shown->getCheckKey());
 
-    savePicture (stage.render (1.0f), name + ".png");
+    saveCardPicture (stage.render (1.0f), name + ".png");
     if (atTwice)
-        savePicture (stage.render (2.0f), name + "@2x.png");
+        saveCardPicture (stage.render (2.0f), name + "@2x.png");
 
     juce::Image alone (juce::Image::ARGB, 960, 420, true);
     {

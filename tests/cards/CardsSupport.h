@@ -2,79 +2,19 @@
 
 #include "core/KalvexProcessor.h"
 #include "ui/editor/GlassOverlay.h"
-#include "ui/editor/Launcher.h"
 #include "ui/look/KalvexPanel.h"
 #include "ui/look/Theme.h"
+#include "tests/cards/Launching.h"
 #include "tests/support/HostedPlugin.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
-#include <string>
 
 namespace kalvex::test
 {
-/** Records what would have been opened instead of opening it. */
-struct RecordingLauncher
-{
-    explicit RecordingLauncher (bool succeed = true)
-        : scoped ([this, succeed] (const juce::String& target) {
-              opened.add (target);
-              return succeed;
-          })
-    {
-    }
-
-    juce::StringArray opened;
-    velk::ScopedLauncher scoped;
-};
-
-/** Puts a stand-in "xdg-open" first on PATH that writes its argument count and
-    arguments, one per line, so the real opening path can run without opening anything. */
-class FakeOpener
-{
-public:
-    FakeOpener()
-    {
-        folder = juce::File::createTempFile ("opener");
-        folder.createDirectory();
-        record = folder.getChildFile ("args.txt");
-
-        const auto out = record.getFullPathName();
-        const auto script = folder.getChildFile ("xdg-open");
-        script.replaceWithText ("#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"" + out
-                                    + ".tmp\"\nmv \"" + out + ".tmp\" \"" + out + "\"\n",
-                                false, false, "\n");
-        script.setExecutePermission (true);
-
-        if (const char* path = std::getenv ("PATH"))
-            savedPath = path;
-        setenv ("PATH", (folder.getFullPathName() + ":" + juce::String (savedPath)).toRawUTF8(), 1);
-    }
-
-    ~FakeOpener()
-    {
-        setenv ("PATH", savedPath.c_str(), 1);
-        folder.deleteRecursively();
-    }
-
-    /** The argument count and the arguments, once the opener has run (empty when it did not). */
-    juce::StringArray arguments (int waitMs = 3000) const
-    {
-        waitFor ([this] { return record.existsAsFile(); }, waitMs);
-        juce::StringArray lines;
-        lines.addLines (record.loadFileAsString());
-        lines.removeEmptyStrings();
-        return lines;
-    }
-
-    juce::File folder, record;
-    std::string savedPath;
-};
-
 /** Synthesised mouse events straight to a component's handlers. */
-inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> at, int clicks = 1)
+inline juce::MouseEvent mouseOn (juce::Component& c, juce::Point<int> at, int clicks = 1)
 {
     const auto p = at.toFloat();
     const auto now = juce::Time::getCurrentTime();
@@ -92,7 +32,7 @@ inline void click (juce::Button& button)
 }
 
 /** Writes the picture into the tests' output folder, for people to look at. */
-inline void savePicture (const juce::Image& image, const juce::String& name)
+inline void saveCardPicture (const juce::Image& image, const juce::String& name)
 {
     const auto folder = juce::File (KALVEX_TEST_OUTPUT_DIR).getChildFile ("cards");
     folder.createDirectory();

@@ -143,15 +143,15 @@ TEST (QuickStart, HoverAndPressSelectTilesButNotTheGaps)
     EXPECT_EQ (panel.tileAt ({ 716, 258 }), -1) << "the right edge belongs to the gap";
     EXPECT_EQ (panel.tileAt ({ 500, 386 }), -1) << "the bottom edge belongs to the gap";
 
-    panel.mouseMove (mouseAt (panel, { 500, 300 }));
+    panel.mouseMove (mouseOn (panel, { 500, 300 }));
     EXPECT_EQ (panel.getSelected(), 4);
-    panel.mouseMove (mouseAt (panel, { 372, 300 })); // between tiles 3 and 4
+    panel.mouseMove (mouseOn (panel, { 372, 300 })); // between tiles 3 and 4
     EXPECT_EQ (panel.getSelected(), 4);
-    panel.mouseMove (mouseAt (panel, { 500, 250 })); // between the rows
+    panel.mouseMove (mouseOn (panel, { 500, 250 })); // between the rows
     EXPECT_EQ (panel.getSelected(), 4);
-    panel.mouseDown (mouseAt (panel, { 900, 150 }));
+    panel.mouseDown (mouseOn (panel, { 900, 150 }));
     EXPECT_EQ (panel.getSelected(), 2);
-    panel.mouseDown (mouseAt (panel, { 900, 30 }));
+    panel.mouseDown (mouseOn (panel, { 900, 30 }));
     EXPECT_EQ (panel.getSelected(), 2);
     EXPECT_TRUE (chooser.picks.isEmpty());
 }
@@ -161,13 +161,13 @@ TEST (QuickStart, DoubleClickPicksOnceOnATileAndNothingOnAGap)
     Chooser chooser (sixTiles(), 0);
     auto& panel = *chooser.panel;
 
-    panel.mouseDown (mouseAt (panel, { 372, 300 }));
-    panel.mouseDoubleClick (mouseAt (panel, { 372, 300 }, 2));
+    panel.mouseDown (mouseOn (panel, { 372, 300 }));
+    panel.mouseDoubleClick (mouseOn (panel, { 372, 300 }, 2));
     EXPECT_TRUE (chooser.picks.isEmpty());
     EXPECT_EQ (chooser.closes, 0);
 
-    panel.mouseDown (mouseAt (panel, { 800, 300 }));
-    panel.mouseDoubleClick (mouseAt (panel, { 800, 300 }, 2));
+    panel.mouseDown (mouseOn (panel, { 800, 300 }));
+    panel.mouseDoubleClick (mouseOn (panel, { 800, 300 }, 2));
     EXPECT_EQ (chooser.picks, juce::StringArray ("Mix Bus Smile"));
     EXPECT_EQ (chooser.closes, 1);
 }
@@ -272,8 +272,8 @@ TEST (QuickStart, RenderedOverThePanel)
                                                       vindral::ui::loadEmbeddedSvg ("wordmark-cream.svg"));
     auto* panel = content.get();
     OverlayStage stage (std::move (content), { QuickStartPanel::panelWidth, QuickStartPanel::panelHeight });
-    savePicture (stage.render (1.0f), "quick-start.png");
-    savePicture (stage.render (2.0f), "quick-start@2x.png");
+    saveCardPicture (stage.render (1.0f), "quick-start.png");
+    saveCardPicture (stage.render (2.0f), "quick-start@2x.png");
 
     // The panel on its own, on the dark card colour: the selected tile has the red rim.
     juce::Image image (juce::Image::ARGB, QuickStartPanel::panelWidth, QuickStartPanel::panelHeight, true);
@@ -282,7 +282,7 @@ TEST (QuickStart, RenderedOverThePanel)
         g.fillAll (velk::theme::nightTint);
         panel->paintEntireComponent (g, false);
     }
-    savePicture (image, "quick-start-alone.png");
+    saveCardPicture (image, "quick-start-alone.png");
 
     const auto rimOf = [&image] (int tile) { return image.getPixelAt (QuickStartPanel::tileBounds (tile).getCentreX(),
                                                                       QuickStartPanel::tileBounds (tile).getY()); };

@@ -48,7 +48,7 @@ TEST (UpdateAlert, DownloadKeyOnlyForHttpsLinks)
         EXPECT_EQ (&window->getLookAndFeel(), &look);
         EXPECT_EQ (window->getName(), "Update available");
         if (c.download)
-            savePicture (window->createComponentSnapshot (window->getLocalBounds()), "update-alert.png");
+            saveCardPicture (window->createComponentSnapshot (window->getLocalBounds()), "update-alert.png");
         EXPECT_EQ (window->getNumButtons(), c.download ? 2 : 1) << c.link;
 
         // Return stands for DOWNLOAD only when there is one; Escape is always LATER.

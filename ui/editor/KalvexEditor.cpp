@@ -2,8 +2,12 @@
 
 #include "core/KalvexProcessor.h"
 #include "core/settings/Settings.h"
+#include "core/factory/FactoryPresets.h"
+#include "ui/editor/AboutCard.h"
 #include "ui/editor/Dialogs.h"
 #include "ui/editor/EmbeddedSvg.h"
+#include "ui/editor/QuickStartPanel.h"
+#include "ui/editor/UpdateAlert.h"
 #include "ui/look/HelpTexts.h"
 #include "ui/look/Theme.h"
 
@@ -145,8 +149,9 @@ KalvexEditor::KalvexEditor (KalvexProcessor& processorToUse)
     processor.getUndoManager().addChangeListener (this);
     platform.midiLearn().addChangeListener (this);
 
-    // Hook: the update link's three callbacks (onUpdateStateChanged, onUpdateAvailable,
-    // onCheckMessage) are connected here once the link is part of the editor.
+    editorLink.onUpdateStateChanged = [this] { onUpdateStateChanged(); };
+    editorLink.onUpdateAvailable = [this] (const velk::online::UpdateInfo& info) { onUpdateAvailable (info); };
+    editorLink.onCheckMessage = [this] (const juce::String& text) { onCheckMessage (text); };
 
     setWantsKeyboardFocus (true);
     setResizable (true, true);
@@ -157,7 +162,7 @@ KalvexEditor::KalvexEditor (KalvexProcessor& processorToUse)
     refreshTopBar();
     refreshLearnBadges();
 
-    // Hook: the update link's opened() (the daily update check) runs here.
+    editorLink.opened();
 
     startTimer (33);
 
@@ -394,8 +399,8 @@ void KalvexEditor::refreshLearnBadges()
 
 juce::String KalvexEditor::updateBadgeText() const
 {
-    // Hook: the update checker's badge text ("UPDATE " and the latest version) lands here.
-    return {};
+    const auto& checker = velk::online::UpdateChecker::instance();
+    return velk::online::badgeText (checker.isUpdateAvailable(), checker.latestInfo().latest);
 }
 
 //==============================================================================
@@ -495,25 +500,103 @@ void KalvexEditor::showPresetBrowser (bool show)
 
 void KalvexEditor::showQuickStart (bool show)
 {
-    // Hook: the quick-start chooser (1100 x 470) opens through openOverlay here.
-    if (! show && quickStartPanel != nullptr)
-        closeOverlay();
+    if (! show)
+    {
+        if (quickStartPanel != nullptr)
+            closeOverlay();
+        return;
+    }
+
+    if (quickStartPanel != nullptr)
+        return;
+
+    auto tiles = vindral::ui::quickStartTiles ([this] (const juce::String& name) { return quickStartSummary (name); });
+    const auto selected = vindral::ui::quickStartSelection (tiles, processor.getPlatform().identity().name);
+
+    auto& platform = processor.getPlatform();
+    vindral::ui::QuickStartPanel::Callbacks callbacks;
+    callbacks.pick = [&platform] (const juce::String& name) { platform.loadFactory (kalvex::factoryPresetIndex (name), true); };
+    callbacks.browseAll = [this]
+    {
+        closeLater ([] (KalvexEditor& editor)
+        {
+            editor.closeOverlay();
+            editor.showPresetBrowser (true);
+        });
+    };
+    callbacks.close = [this]
+    {
+        closeLater ([] (KalvexEditor& editor)
+        {
+            if (editor.quickStartPanel != nullptr)
+                editor.closeOverlay();
+        });
+    };
+    callbacks.getShowAtStartup = [this] { return getQuickStartAtStartup(); };
+    callbacks.setShowAtStartup = [this] (bool on) { setQuickStartAtStartup (on); };
+
+    auto content = std::make_unique<vindral::ui::QuickStartPanel> (std::move (tiles), selected, std::move (callbacks),
+                                                                  vindral::ui::loadEmbeddedSvg ("wordmark-cream.svg"));
+    auto* chooser = content.get();
+    openOverlay (std::move (content), { vindral::ui::QuickStartPanel::panelWidth, vindral::ui::QuickStartPanel::panelHeight });
+    quickStartPanel = chooser;
+
+    if (chooser->isShowing())
+        chooser->grabKeyboardFocus();
+}
+
+juce::String KalvexEditor::quickStartSummary (const juce::String& presetName) const
+{
+    // The preset adapter's settings summary of the factory entry goes here once the
+    // adapter is part of the editor.
+    juce::ignoreUnused (presetName);
+    return {};
 }
 
 void KalvexEditor::showAbout()
 {
-    // Hook: the About card (960 x 420) opens through openOverlay here.
+    if (aboutCard != nullptr)
+        return;
+
+    auto info = vindral::ui::aboutInfo();
+    info.checkForUpdates = [this] (std::function<void (const juce::String&)> reply)
+    {
+        pendingAboutReply = std::move (reply);
+        editorLink.checkNow();
+    };
+
+    auto content = std::make_unique<velk::AboutCard> (std::move (info));
+    auto* card = content.get();
+    openOverlay (std::move (content), { 960, 420 });
+    aboutCard = card;
 }
 
 void KalvexEditor::onStatusBadgeClicked()
 {
-    // Hook: a badge beginning with "UPDATE" shows the update notice here.
+    if (! topBar.getBadge().startsWith ("UPDATE"))
+        return;
+
+    keepDialog (velk::showUpdateAlert (this, &menuLook, velk::online::UpdateChecker::instance().latestInfo()));
 }
 
 void KalvexEditor::onUpdateStateChanged()
 {
     refreshTopBar();
-    // Hook: an open About card refreshes its rows here.
+
+    if (aboutCard != nullptr)
+        aboutCard->refreshRows();
+}
+
+void KalvexEditor::onUpdateAvailable (const velk::online::UpdateInfo& info)
+{
+    if (pendingAboutReply)
+    {
+        auto reply = std::move (pendingAboutReply);
+        pendingAboutReply = nullptr;
+        reply ("Version " + info.latest + " is available.");
+    }
+
+    keepDialog (velk::showUpdateAlert (this, &menuLook, info));
 }
 
 void KalvexEditor::onCheckMessage (const juce::String& text)
