@@ -78,11 +78,35 @@ inline juce::File savePng (const juce::Image& image, const juce::String& name)
     return file;
 }
 
+/** Runs the action of the menu entry with that text, as choosing it does; false
+    when there is no such entry. */
+inline bool choose (const juce::PopupMenu& menu, const juce::String& text)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        if (it.getItem().text == text && it.getItem().action)
+        {
+            const auto action = it.getItem().action;
+            action();
+            return true;
+        }
+    }
+
+    return false;
+}
+
 /** The topmost modal component as an alert window, or null. */
 inline juce::AlertWindow* topAlert()
 {
     auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0);
     return dynamic_cast<juce::AlertWindow*> (modal);
+}
+
+/** The message an alert window shows (its accessible description is the title,
+    ". " and the message). */
+inline juce::String alertMessage (juce::AlertWindow& alert)
+{
+    return alert.getDescription().fromFirstOccurrenceOf (alert.getName() + ". ", false, false);
 }
 
 /** Dismisses the topmost alert window with a result and lets its callback run. */
