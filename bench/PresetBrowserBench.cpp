@@ -10,6 +10,7 @@
 #include "core/presets/Presets.h"
 #include "ui/presets/PresetAdapter.h"
 #include "ui/presets/PresetBrowser.h"
+#include "ui/presets/PresetMetaPlate.h"
 
 #include <benchmark/benchmark.h>
 
@@ -170,4 +171,32 @@ void BM_BrowserPaint (benchmark::State& state)
 }
 
 BENCHMARK (BM_BrowserPaint)->Unit (benchmark::kMillisecond);
+} // namespace
+
+namespace
+{
+/** Opening the metadata card over the editor's 1000 by 540 view: the half-size
+    snapshot and its 13 by 13 Gaussian blur. */
+void BM_MetaCardOpen (benchmark::State& state)
+{
+    struct View : juce::Component
+    {
+        void paint (juce::Graphics& g) override
+        {
+            g.fillAll (juce::Colours::darkslategrey);
+            g.setColour (juce::Colours::orange);
+            g.fillEllipse (100.0f, 100.0f, 300.0f, 300.0f);
+        }
+    } view;
+    view.setBounds (0, 0, 1000, 540);
+
+    for (auto _ : state)
+    {
+        auto* card = velk::showPresetMetaPlate (view, "Save preset", true, { "Pad", "User", {}, "" }, {}, {}, 10.0f / 9.0f);
+        benchmark::DoNotOptimize (card);
+        delete card;
+    }
+}
+
+BENCHMARK (BM_MetaCardOpen)->Unit (benchmark::kMillisecond);
 } // namespace
