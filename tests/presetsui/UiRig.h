@@ -63,11 +63,11 @@ inline juce::Image render (juce::Component& c, float scale = 1.0f)
     return image;
 }
 
-/** Saves the image as a PNG in the tests' output folder (output/presetsui in the
-    working directory) for a person to look at; returns the file. */
+/** Saves the image as a PNG in the tests' output folder (its "presetsui" folder)
+    for a person to look at; returns the file. */
 inline juce::File savePng (const juce::Image& image, const juce::String& name)
 {
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("output").getChildFile ("presetsui");
+    const auto folder = juce::File (KALVEX_TEST_OUTPUT_DIR).getChildFile ("presetsui");
     folder.createDirectory();
     const auto file = folder.getChildFile (name + ".png");
     file.deleteFile();
