@@ -10,8 +10,11 @@
 #include "tests/editor/EditorRig.h"
 #include "ui/editor/AboutCard.h"
 #include "ui/editor/QuickStartPanel.h"
+#include "ui/presets/PresetAdapter.h"
 
 #include <juce_cryptography/juce_cryptography.h>
+
+#include <algorithm>
 
 namespace kalvex::test
 {
@@ -180,11 +183,28 @@ TEST_F (QuickStartInEditor, TheFirstStartShowsIt)
 
     auto* chooser = shown<vindral::ui::QuickStartPanel>();
     ASSERT_NE (chooser, nullptr) << "the first editor opens the quick start";
-    EXPECT_EQ (chooser->getTiles().size(), kalvex::quickStartPresets().size());
+    const auto& tiles = chooser->getTiles();
+    ASSERT_EQ (tiles.size(), kalvex::quickStartPresets().size());
+
+    // Summaries as the preset list shows them.
+    const auto entries = vindral::ui::collectPresets (processor.getParameterTree());
+    const auto vocalAir = std::find_if (entries.begin(), entries.end(), [] (const auto& e) { return e.name == "Vocal Air"; });
+    ASSERT_NE (vocalAir, entries.end());
+    EXPECT_EQ (tiles[0].summary, vindral::ui::presetSummary (*vocalAir));
+    EXPECT_TRUE (tiles[0].summary.isNotEmpty());
+
     EXPECT_EQ (chooser->getSelected(), 0) << "Init has no tile: the first";
     EXPECT_EQ (chooser->getBounds().getWidth(), vindral::ui::QuickStartPanel::panelWidth);
     EXPECT_TRUE (settings().getBoolValue (keys::quickStartSeen, false));
     savePicture (render(), "quick-start-at-first-start.png");
+
+    // A preset hidden from the lists keeps its tile, without a summary.
+    settings().setValue (keys::hiddenPresets, "Bass Round");
+    editor->closeOverlay();
+    editor->showQuickStart (true);
+    ASSERT_NE (shown<vindral::ui::QuickStartPanel>(), nullptr);
+    EXPECT_EQ (shown<vindral::ui::QuickStartPanel>()->getTiles().at (3).presetName, "Bass Round");
+    EXPECT_TRUE (shown<vindral::ui::QuickStartPanel>()->getTiles().at (3).summary.isEmpty());
 
     close();
     open();

@@ -5,6 +5,7 @@
 
 #include "core/KalvexProcessor.h"
 #include "ui/editor/KalvexEditor.h"
+#include "support/QuietUpdates.h"
 
 #include <gtest/gtest.h>
 
@@ -90,13 +91,7 @@ protected:
 
     void open()
     {
-        // Every editor starts the daily update check; in tests it never leaves the machine.
-        static const bool offline = [] {
-            velk::online::UpdateChecker::instance().fetch = [] (const juce::URL&, int) { return juce::String(); };
-            return true;
-        }();
-        juce::ignoreUnused (offline);
-
+        holdBackUpdateCheck();
         editor = dynamic_cast<KalvexEditor*> (processor.createEditorIfNeeded());
         ASSERT_NE (editor, nullptr) << "createEditor makes the plug-in's own editor";
     }

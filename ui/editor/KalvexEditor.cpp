@@ -8,6 +8,7 @@
 #include "ui/editor/EmbeddedSvg.h"
 #include "ui/editor/QuickStartPanel.h"
 #include "ui/editor/UpdateAlert.h"
+#include "ui/presets/PresetAdapter.h"
 #include "ui/look/HelpTexts.h"
 #include "ui/look/Theme.h"
 
@@ -399,7 +400,7 @@ void KalvexEditor::refreshLearnBadges()
 
 juce::String KalvexEditor::updateBadgeText() const
 {
-    const auto& checker = velk::online::UpdateChecker::instance();
+    auto& checker = velk::online::UpdateChecker::instance();
     return velk::online::badgeText (checker.isUpdateAvailable(), checker.latestInfo().latest);
 }
 
@@ -510,7 +511,16 @@ void KalvexEditor::showQuickStart (bool show)
     if (quickStartPanel != nullptr)
         return;
 
-    auto tiles = vindral::ui::quickStartTiles ([this] (const juce::String& name) { return quickStartSummary (name); });
+    // Each tile's summary is that of the last factory entry of its name (none for a
+    // preset that is hidden from the lists).
+    const auto entries = vindral::ui::collectPresets (processor.getParameterTree());
+    auto tiles = vindral::ui::quickStartTiles ([&entries] (const juce::String& name)
+    {
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+            if (! it->isUser && it->name == name)
+                return vindral::ui::presetSummary (*it);
+        return juce::String();
+    });
     const auto selected = vindral::ui::quickStartSelection (tiles, processor.getPlatform().identity().name);
 
     auto& platform = processor.getPlatform();
@@ -543,14 +553,6 @@ void KalvexEditor::showQuickStart (bool show)
 
     if (chooser->isShowing())
         chooser->grabKeyboardFocus();
-}
-
-juce::String KalvexEditor::quickStartSummary (const juce::String& presetName) const
-{
-    // The preset adapter's settings summary of the factory entry goes here once the
-    // adapter is part of the editor.
-    juce::ignoreUnused (presetName);
-    return {};
 }
 
 void KalvexEditor::showAbout()

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "online/EditorLink.h"
 #include "ui/editor/GlassOverlay.h"
 #include "ui/editor/TopBar.h"
 #include "ui/look/KalvexPanel.h"
 #include "ui/look/LookAndFeels.h"
+#include "online/EditorLink.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -200,9 +200,6 @@ private:
     /** The badge text of the update state ("UPDATE " and the latest version, or empty). */
     juce::String updateBadgeText() const;
 
-    /** The settings summary of a factory preset for its quick-start tile. */
-    juce::String quickStartSummary (const juce::String& presetName) const;
-
     /** Under the CLAP wrapper: re-applies the bounds of the host window the editor sits in. */
     void applyHostWindowScale();
 
@@ -215,7 +212,6 @@ private:
     KalvexProcessor& processor;
     velk::MenuLook menuLook;
     velk::TooltipLook tooltipLook;
-    velk::online::EditorLink editorLink;
     View view;
     velk::TopBar topBar { "KALVEX EQ" };
     vindral::ui::KalvexPanel panel;
@@ -224,6 +220,7 @@ private:
     velk::AboutCard* aboutCard = nullptr;
     vindral::ui::QuickStartPanel* quickStartPanel = nullptr;
     std::function<void (const juce::String&)> pendingAboutReply;
+    velk::online::EditorLink editorLink;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<juce::FileChooser> fileChooser;
     float currentScale = 1.0f;
