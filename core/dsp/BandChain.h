@@ -41,7 +41,7 @@ struct ChainRun
     DoublePair* out = nullptr;       ///< the output frames (may be the input)
     DoublePair* work = nullptr;      ///< scratch room for count frames, apart from in and out
     int count = 0;                   ///< frames (at most 256)
-    const double* eqIn = nullptr;    ///< the EQ-in amount of frame k is eqIn[k >> shift]
+    const double* eqIn = nullptr;    ///< the EQ-in amount of frame k is eqIn[k >> shift] (31: eqIn[0])
     int shift = 0;
     bool midSide = false;            ///< chain 0 runs the mid, chain 1 the side
     PairShelf* inputShelf = nullptr; ///< run before everything else when given

@@ -391,6 +391,7 @@ void BlockEngine::processOversampled (int m, int mode) noexcept
     block.numSamples = m;
     block.tolerance = (double) toleranceRamp.getCurrentValue();
     block.mode = mode;
+    block.controlsRest = coreRowsRest;
 
     if (auto* os = oversampler(); f > 1 && os != nullptr)
     {
@@ -460,27 +461,34 @@ void BlockEngine::render (juce::AudioBuffer<float>& buffer, int numChannels) noe
 
         // Input stage: per-sample controls into the rows, trimmed input into the dry buffer.
         const auto trimMoves = nextValuesOrRest (inTrimRamp, inTrimRow.data(), m);
-        nextValues (eqInRamp, eqInRow.data(), m);
-        nextValues (cleanRamp, cleanRow.data(), m);
-        nextValues (ironRamp, ironRow.data(), m);
-        nextValues (driveRamp, driveRow.data(), m);
+        {
+            const bool moves[] { nextValuesOrRest (eqInRamp, eqInRow.data(), m),
+                                 nextValuesOrRest (cleanRamp, cleanRow.data(), m),
+                                 nextValuesOrRest (ironRamp, ironRow.data(), m),
+                                 nextValuesOrRest (driveRamp, driveRow.data(), m) };
+
+            // The core reads only the first entries of rows that all rest; otherwise the
+            // resting rows are filled.
+            coreRowsRest = ! (moves[0] || moves[1] || moves[2] || moves[3]);
+
+            if (! coreRowsRest)
+            {
+                size_t r = 0;
+                for (auto* row : { eqInRow.data(), cleanRow.data(), ironRow.data(), driveRow.data() })
+                    if (! moves[r++])
+                        std::fill (row + 1, row + m, row[0]);
+            }
+        }
 
         const float* const in0 = x0 + p;
         const float* const in1 = x1 != nullptr ? x1 + p : in0;
 
-        if (trimMoves)
+        for (int i = 0; i < m; ++i)
         {
-            for (int i = 0; i < m; ++i)
-                dryFrames[(size_t) i] = DoublePair { (double) in0[i], (double) in1[i] } * inTrimRow[(size_t) i];
+            const auto k = (size_t) i;
+            dryFrames[k] = DoublePair { (double) in0[i], (double) in1[i] } * inTrimRow[trimMoves ? k : 0];
+            wetFrames[k] = dryFrames[k];
         }
-        else
-        {
-            const auto t = inTrimRow[0];
-            for (int i = 0; i < m; ++i)
-                dryFrames[(size_t) i] = DoublePair { (double) in0[i], (double) in1[i] } * t;
-        }
-
-        std::copy (dryFrames.begin(), dryFrames.begin() + m, wetFrames.begin());
 
         processOversampled (m, channelMode);
 

@@ -168,6 +168,7 @@ private:
     int channelMode = 0;            ///< the mode read for the current block
     int designedMode = -1;          ///< the mode of the last design (-1: none yet)
     bool deltaOn = false;
+    bool coreRowsRest = false;      ///< the EQ-in, clean, iron and drive rows hold one value each
 
     std::array<PassiveBands, 2> designs {};
     int channel1Design = 0;

@@ -135,8 +135,13 @@ void ChannelCore::loadBandCoefficients (int channel, const PassiveBands& design)
 
 void ChannelCore::process (Pair* frames, const SubBlock& block) noexcept
 {
+    // Controls at rest are read from the first entry of their rows, for every sample.
+    const auto baseSamples = block.controlsRest ? 1 : block.numSamples;
+    const auto shift = block.factorShift;
+    const auto rowShift = block.controlsRest ? 31 : shift;
+
     bool active = false;
-    for (int i = 0; i < block.numSamples; ++i)
+    for (int i = 0; i < baseSamples; ++i)
         if (block.clean[i] > 0.0 || block.iron[i] > 0.0)
             active = true;
 
@@ -154,7 +159,6 @@ void ChannelCore::process (Pair* frames, const SubBlock& block) noexcept
     // With the preamp the path runs as passes over the sub-block (so that the tanh of
     // many samples can be taken at once); each sample still meets exactly the
     // operations of the formulas, in their order.
-    const auto shift = block.factorShift;
     const auto total = block.numSamples << shift;
     const auto tol = block.tolerance;
     auto* x = shelved.data();
@@ -163,7 +167,7 @@ void ChannelCore::process (Pair* frames, const SubBlock& block) noexcept
     // Per base sample: the first stage's gain a and the second stage's width w and bias b.
     bool firstOn = false, secondOn = false;
 
-    for (int i = 0; i < block.numSamples; ++i)
+    for (int i = 0; i < baseSamples; ++i)
     {
         const auto s = (std::size_t) i;
         const auto c = block.clean[i];
@@ -221,7 +225,7 @@ void ChannelCore::process (Pair* frames, const SubBlock& block) noexcept
         for (int k = 0; k < total; ++k)
         {
             x[k] = shelf (f, frames[k]);
-            t[k] = gain[(std::size_t) (k >> shift)] * x[k];
+            t[k] = gain[(std::size_t) (k >> rowShift)] * x[k];
         }
 
         emphasis = f;
@@ -233,7 +237,7 @@ void ChannelCore::process (Pair* frames, const SubBlock& block) noexcept
 
         for (int k = 0; k < total; ++k)
         {
-            const auto i = (std::size_t) (k >> shift);
+            const auto i = (std::size_t) (k >> rowShift);
             x[k] = select (gainOn[i], t[k] / gain[i], x[k]);
         }
     }
@@ -243,7 +247,7 @@ void ChannelCore::process (Pair* frames, const SubBlock& block) noexcept
 
     for (int k = 0; k < total; ++k)
     {
-        const auto i = (std::size_t) (k >> shift);
+        const auto i = (std::size_t) (k >> rowShift);
         t[k] = (biasRow[i] + x[k]) * widthRow[i];
     }
 
@@ -257,7 +261,7 @@ void ChannelCore::process (Pair* frames, const SubBlock& block) noexcept
 
     for (int k = 0; k < total; ++k)
     {
-        const auto i = (std::size_t) (k >> shift);
+        const auto i = (std::size_t) (k >> rowShift);
         const auto y = x[k];
         const auto shaped = secondOn ? select (widthOn[i], (t[k] - t0Row[i]) * qRow[i], y) : y;
         const auto residue = shaped - y;
@@ -279,7 +283,7 @@ void ChannelCore::runChainKernel (Pair* signal, const SubBlock& block, PairShelf
     run.work = chainWork.data();
     run.count = block.numSamples << block.factorShift;
     run.eqIn = block.eqIn;
-    run.shift = block.factorShift;
+    run.shift = block.controlsRest ? 31 : block.factorShift;
     run.midSide = block.mode == 2;
     run.inputShelf = inputShelf;
     chainKernel (chain, run);

@@ -50,6 +50,7 @@ public:
         int factorShift = 0;            ///< log2 of the oversampling factor
         double tolerance = 0.0;         ///< one value for the whole sub-block
         int mode = 0;                   ///< 0 Stereo, 1 L/R, 2 M/S
+        bool controlsRest = false;      ///< every row holds one value: only its first entry is read
     };
 
     /** Unity chains, pass filters off, preamp filters set for 48 kHz. */
