@@ -8,6 +8,8 @@
 #include "core/params/ParameterIds.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 using namespace kalvex;
 
@@ -274,4 +276,66 @@ TEST (ChannelCore, AutoGainEstimateFollowsItsFormula)
 
         EXPECT_NEAR (rig.engine().getAutoGainEstimate(), 10.0 * std::log10 (power / weights), 1e-12) << rate;
     }
+}
+
+TEST (ChannelCore, ControlsAtRestAreReadFromTheFirstEntriesOfTheirRows)
+{
+    // The block engine fills only the first entry of rows whose ramps rest; the core
+    // must then compute exactly what constant rows give.
+    for (int preamp : { 0, 1, 2 })
+        for (int shift : { 0, 2 })
+        {
+            const auto rate = 48000.0 * (1 << shift);
+            ChannelCore full, resting;
+
+            for (auto* core : { &full, &resting })
+            {
+                core->setPreampFiltersForRate (rate);
+                core->updatePassFilters (2, 3, rate);
+                PassiveBands d;
+                d.design (rate, { 4, -3, 6, -8, 2, 5, -6 }, BandShape::fromFocus (0.3));
+                core->loadBandCoefficients (0, d);
+                core->loadBandCoefficients (1, d);
+            }
+
+            juce::Random random (9);
+
+            for (int block = 0; block < 12; ++block)
+            {
+                const auto m = 1 + random.nextInt (64);
+                const double eq = 0.75, clean = preamp == 1 ? 1.0 : 0.0, iron = preamp == 2 ? 1.0 : 0.0, drive = 1.7;
+                std::array<double, 64> eqRow, cleanRow, ironRow, driveRow;
+                eqRow.fill (eq);
+                cleanRow.fill (clean);
+                ironRow.fill (iron);
+                driveRow.fill (drive);
+
+                // Only the first entries are meaningful for the resting core.
+                std::array<double, 64> eqFirst, cleanFirst, ironFirst, driveFirst;
+                for (auto* row : { &eqFirst, &cleanFirst, &ironFirst, &driveFirst })
+                    row->fill (std::numeric_limits<double>::quiet_NaN());
+                eqFirst[0] = eq;
+                cleanFirst[0] = clean;
+                ironFirst[0] = iron;
+                driveFirst[0] = drive;
+
+                ChannelCore::SubBlock a { eqRow.data(), cleanRow.data(), ironRow.data(), driveRow.data(), m, shift, 0.4, block % 3 };
+                auto b = a;
+                b.eqIn = eqFirst.data();
+                b.clean = cleanFirst.data();
+                b.iron = ironFirst.data();
+                b.drive = driveFirst.data();
+                b.controlsRest = true;
+
+                std::vector<ChannelCore::Pair> x ((size_t) (m << shift));
+                for (auto& f : x)
+                    f = ChannelCore::Pair { random.nextDouble() - 0.5, random.nextDouble() - 0.5 };
+                auto y = x;
+
+                full.process (x.data(), a);
+                resting.process (y.data(), b);
+                ASSERT_EQ (std::memcmp (x.data(), y.data(), sizeof (ChannelCore::Pair) * x.size()), 0)
+                    << "preamp " << preamp << " shift " << shift << " block " << block;
+            }
+        }
 }
