@@ -4,11 +4,11 @@
 #include "core/factory/FactoryPresets.h"
 #include "core/presets/Presets.h"
 #include "core/settings/Settings.h"
+#include "online/SystemOpen.h"
 #include "ui/look/Theme.h"
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -60,21 +60,6 @@ namespace
                 order = (int) i;
 
         return order;
-    }
-
-    /** Opens the folder in the desktop's file manager: xdg-open with the path as one
-        argument, no shell. Openers are kept until they end, so they are reaped. */
-    void openFolder (const juce::File& folder)
-    {
-        static std::vector<std::unique_ptr<juce::ChildProcess>> openers;
-
-        openers.erase (std::remove_if (openers.begin(), openers.end(), [] (const auto& p) { return ! p->isRunning(); }),
-                       openers.end());
-
-        auto process = std::make_unique<juce::ChildProcess>();
-
-        if (process->start (juce::StringArray { "xdg-open", folder.getFullPathName() }, 0))
-            openers.push_back (std::move (process));
     }
 
     /** What identifies one state of a file's contents: a rewrite (JUCE writes through a
@@ -470,7 +455,7 @@ velk::PresetBrowser::Callbacks presetCallbacks (KalvexProcessor& processor)
     c.deletePreset = [p] (const Item& item) { return deletePreset (p->getPlatform(), item.name); };
 
     // The file manager is shown the presets folder, where every user preset lies.
-    c.showInFolder = [] (const Item&) { openFolder (velk::presets::presetsFolder()); };
+    c.showInFolder = [] (const Item&) { velk::online::openWithSystem (velk::presets::presetsFolder().getFullPathName()); };
 
     c.currentKey = [p]
     {
