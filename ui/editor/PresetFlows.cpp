@@ -145,7 +145,7 @@ void KalvexEditor::showEditMeta (const juce::String& name)
                                    editor->refreshPresetBrowser();
 
                                    if (! written)
-                                       editor->showMessage ("The preset details could not be saved: its file is not writable.");
+                                       editor->showMessage ("The preset details could not be saved.");
                                },
                                cardScale);
 }
