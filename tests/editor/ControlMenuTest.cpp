@@ -141,16 +141,12 @@ TEST_F (ControlMenu, TypeAValueOpensThePanelsValueEditor)
 
 TEST_F (ControlMenu, ShowsAtTheMouseAndNothingForAnUnknownControl)
 {
-    editor->setVisible (true);
-    editor->addToDesktop (0);
-    pump();
-
     editor->showControlMenu ("nothing");
     pump();
     EXPECT_EQ (modalCount(), 0);
 
+    // Looked at before the message loop runs (see the main menu's test).
     editor->showControlMenu ("a50");
-    pump (100);
     ASSERT_EQ (modalCount(), 1);
     auto* window = juce::Component::getCurrentlyModalComponent();
     EXPECT_EQ (&window->getLookAndFeel(), &editor->getMenuLook());
@@ -169,7 +165,6 @@ TEST_F (ControlMenu, ShowsAtTheMouseAndNothingForAnUnknownControl)
     // The panel's right click reaches it.
     ASSERT_TRUE (editor->getPanel().onControlMenu != nullptr);
     editor->getPanel().onControlMenu ("hpf");
-    pump (100);
     EXPECT_EQ (modalCount(), 1);
 
     juce::PopupMenu::dismissAllActiveMenus();

@@ -383,12 +383,10 @@ TEST_F (MainMenu, CheckNowReportsTheResultOfACheckTheUserAskedFor)
 
 TEST_F (MainMenu, ShowsUnderTheMenuKeyInTheMenuLook)
 {
-    editor->setVisible (true);
-    editor->addToDesktop (0);
-    pump();
-
+    // The menu window exists as soon as it is shown. (Without a window manager no
+    // window of this process has the focus, and JUCE closes menus of a process in
+    // the background on their first tick, so look before the loop runs.)
     editor->showMainMenu();
-    pump (100);
     ASSERT_EQ (modalCount(), 1);
 
     auto* window = juce::Component::getCurrentlyModalComponent();
