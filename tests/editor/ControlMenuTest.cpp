@@ -12,7 +12,7 @@ namespace
 {
 using Rows = std::vector<std::string>;
 
-class ControlMenu : public EditorRig
+class ControlMenu : public MenuEditorRig
 {
 protected:
     /** Binds a controller to a parameter the way a restored session does. */

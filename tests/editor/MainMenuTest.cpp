@@ -7,7 +7,11 @@
 #include "core/presets/Presets.h"
 #include "core/settings/Settings.h"
 #include "online/Diagnostics.h"
+#include "online/JobRunner.h"
 #include "online/UpdateChecker.h"
+#include "ui/editor/AboutCard.h"
+#include "ui/editor/Launcher.h"
+#include "ui/editor/Manual.h"
 #include "ui/look/HelpTexts.h"
 #include "ui/presets/PresetBrowser.h"
 #include "support/HostedPlugin.h"
@@ -17,7 +21,11 @@ namespace kalvex::test
 namespace
 {
 using Rows = std::vector<std::string>;
-using MainMenu = EditorRig;
+class MainMenu : public MenuEditorRig
+{
+protected:
+    ~MainMenu() override { velk::online::stopAllJobs(); }
+};
 
 const juce::String ellipsis = juce::String::fromUTF8 ("\xe2\x80\xa6");
 
@@ -123,6 +131,36 @@ TEST_F (MainMenu, AnAvailableUpdateComesFirst)
         checker.available = false;
     }
     EXPECT_EQ (rowsOf (editor->buildMainMenu()).front(), "Init preset") << "rebuilt at every opening";
+}
+
+TEST_F (MainMenu, UpdateManualAndAboutRows)
+{
+    auto& checker = velk::online::UpdateChecker::instance();
+    {
+        const std::lock_guard<std::mutex> guard (checker.mutex);
+        checker.info.latest = "1.2.0";
+        checker.info.download = "https://velkdsp.com/kalvex";
+        checker.available = true;
+    }
+
+    choose (editor->buildMainMenu(), "Update available: 1.2.0" + ellipsis);
+    ASSERT_EQ (modalCount(), 1);
+    EXPECT_TRUE (alertText().startsWith ("Update available. ")) << alertText();
+    EXPECT_TRUE (alertText().contains ("1.2.0"));
+    EXPECT_EQ (&topAlert()->getLookAndFeel(), &editor->getMenuLook());
+    answer (juce::KeyPress::escapeKey);
+    EXPECT_EQ (modalCount(), 0);
+
+    juce::StringArray launched;
+    {
+        velk::ScopedLauncher recording ([&launched] (const juce::String& target) { launched.add (target); return true; });
+        choose (editor->buildMainMenu(), "User manual");
+    }
+    EXPECT_EQ (launched, juce::StringArray (vindral::ui::manualPageUrl())) << "no PDF here: the online manual";
+
+    choose (editor->buildMainMenu(), "About KALVEX EQ");
+    ASSERT_NE (editor->getOverlay(), nullptr);
+    EXPECT_NE (dynamic_cast<velk::AboutCard*> (editor->getOverlay()->getContent()), nullptr);
 }
 
 TEST_F (MainMenu, UiSizeListFollowsTheScale)
@@ -371,8 +409,8 @@ TEST_F (MainMenu, CopySystemInfoPutsTheReportOnTheClipboard)
 
 TEST_F (MainMenu, CheckNowReportsTheResultOfACheckTheUserAskedFor)
 {
-    // Nothing listens on this local port: the check fails at once.
-    velk::settings::file()->setValue (velk::settings::keys::updateUrl, "http://127.0.0.1:9/updates/kalvex.json");
+    // A fetch that gets no answer: the check fails, and nothing leaves the machine.
+    velk::online::UpdateChecker::instance().fetch = [] (const juce::URL&, int) { return juce::String(); };
 
     choose (editor->buildMainMenu(), "Check now");
     EXPECT_TRUE (waitFor ([] { return topAlert() != nullptr; }, 10000));

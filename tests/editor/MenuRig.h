@@ -3,6 +3,7 @@
 // Menus read as data, the dialogs the editor opens, and a stand-in for xdg-open.
 
 #include "EditorRig.h"
+#include "core/settings/Settings.h"
 #include "ui/look/MenuRows.h"
 
 #include <cstdlib>
@@ -11,6 +12,19 @@
 
 namespace kalvex::test
 {
+/** The editor rig with the quick start already seen, so that no first-start panel
+    opens over the canvas when a test lets the message loop run. */
+class MenuEditorRig : public EditorRig
+{
+protected:
+    MenuEditorRig()
+    {
+        close();
+        velk::settings::file()->setValue (velk::settings::keys::quickStartSeen, true);
+        open();
+    }
+};
+
 /** One row as text: "text", then " [right-hand text]", " >" for a sub-menu, " *"
     when ticked and " (off)" when disabled; "--" for a separator and "== TEXT" for a
     section header. */

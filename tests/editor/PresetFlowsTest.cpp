@@ -15,7 +15,7 @@ namespace kalvex::test
 {
 namespace
 {
-class PresetFlows : public EditorRig
+class PresetFlows : public MenuEditorRig
 {
 protected:
     PresetFlows()

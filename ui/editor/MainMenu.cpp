@@ -11,7 +11,9 @@
 #include "online/SystemInfo.h"
 #include "online/SystemOpen.h"
 #include "online/UpdateChecker.h"
+#include "ui/editor/Manual.h"
 #include "ui/editor/MenuActions.h"
+#include "ui/editor/UpdateAlert.h"
 #include "ui/look/HelpTexts.h"
 #include "ui/look/MenuRows.h"
 
@@ -40,18 +42,6 @@ void openPresetsFolder()
 
     if (folder.isDirectory())
         velk::online::openWithSystem (folder.getFullPathName());
-}
-
-/** Hook: the user manual opens here (the PDF, else the online manual page). */
-void openUserManual()
-{
-}
-
-/** Hook: the update notice (with the editor as parent, its menu look and the
-    information) opens here. */
-void showUpdateNotice (KalvexEditor& editor, const velk::online::UpdateInfo& info)
-{
-    juce::ignoreUnused (editor, info);
 }
 
 juce::RangedAudioParameter* parameterFor (KalvexProcessor& processor, const juce::String& id)
@@ -157,7 +147,8 @@ juce::PopupMenu KalvexEditor::buildMainMenu()
         menu.addItem (velk::withTip (velk::menuItem ("Update available: " + checker.latestInfo().latest + juce::String::fromUTF8 ("\xe2\x80\xa6"), {},
                                                      act (*this, [] (KalvexEditor& editor)
                                                      {
-                                                         showUpdateNotice (editor, velk::online::UpdateChecker::instance().latestInfo());
+                                                         editor.keepDialog (velk::showUpdateAlert (&editor, &editor.menuLook,
+                                                                                                   velk::online::UpdateChecker::instance().latestInfo()));
                                                      })),
                                      vindral::ui::joinHelp ("UPDATE", "what is new, and the download link")));
 
@@ -278,7 +269,7 @@ juce::PopupMenu KalvexEditor::buildMainMenu()
     menu.addSeparator();
 
     // Help and support.
-    menu.addItem (velk::withTip (velk::menuItem ("User manual", {}, [] { openUserManual(); }),
+    menu.addItem (velk::withTip (velk::menuItem ("User manual", {}, [] { vindral::ui::openManual(); }),
                                  vindral::ui::joinHelp ("MANUAL", "opens the PDF user manual")));
     menu.addItem (velk::withTip (velk::menuItem ("Copy system info", {},
                                                  act (*this, [] (KalvexEditor& e)
