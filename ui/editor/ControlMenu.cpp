@@ -33,6 +33,14 @@ juce::String shapeDescription (int index)
                                               "narrower, keeps to itself" };
     return juce::isPositiveAndBelow (index, 3) ? juce::String (descriptions[index]) : juce::String();
 }
+
+/** A row without a help line, drawn by a row component like the shape rows, so JUCE
+    lays out every row of the menu with the same inset (it insets row components by
+    the menu border but draws plain rows edge to edge). */
+juce::PopupMenu::Item plainRow (juce::PopupMenu::Item item)
+{
+    return velk::withTip (std::move (item), {});
+}
 } // namespace
 
 juce::PopupMenu KalvexEditor::buildControlMenu (const juce::String& parameterId)
@@ -52,22 +60,22 @@ juce::PopupMenu KalvexEditor::buildControlMenu (const juce::String& parameterId)
         const auto current = vindral::ui::menus::currentIndex (*choice);
 
         for (int i = 0; i < choice->choices.size(); ++i)
-            menu.addItem (velk::menuItem (choice->choices[i], {}, [choice, i] { setChoiceInGesture (*choice, i); },
-                                          true, i == current));
+            menu.addItem (plainRow (velk::menuItem (choice->choices[i], {}, [choice, i] { setChoiceInGesture (*choice, i); },
+                                          true, i == current)));
     }
     else if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
     {
         const auto on = parameter->getValue() > 0.5f;
-        menu.addItem (velk::menuItem ("Off", {}, [parameter] { setInGesture (*parameter, 0.0f); }, true, ! on));
-        menu.addItem (velk::menuItem ("On", {}, [parameter] { setInGesture (*parameter, 1.0f); }, true, on));
+        menu.addItem (plainRow (velk::menuItem ("Off", {}, [parameter] { setInGesture (*parameter, 0.0f); }, true, ! on)));
+        menu.addItem (plainRow (velk::menuItem ("On", {}, [parameter] { setInGesture (*parameter, 1.0f); }, true, on)));
     }
     else
     {
         const auto defaultValue = parameter->getDefaultValue();
-        menu.addItem (velk::menuItem ("Default (" + parameter->getText (defaultValue, 24) + ")", "Dbl-click",
-                                      [parameter, defaultValue] { setInGesture (*parameter, defaultValue); }));
-        menu.addItem (velk::menuItem ("Type a value" + juce::String::fromUTF8 ("\xe2\x80\xa6"), {},
-                                      act (*this, [parameterId] (KalvexEditor& e) { e.panel.showValueEditor (parameterId); })));
+        menu.addItem (plainRow (velk::menuItem ("Default (" + parameter->getText (defaultValue, 24) + ")", "Dbl-click",
+                                      [parameter, defaultValue] { setInGesture (*parameter, defaultValue); })));
+        menu.addItem (plainRow (velk::menuItem ("Type a value" + juce::String::fromUTF8 ("\xe2\x80\xa6"), {},
+                                      act (*this, [parameterId] (KalvexEditor& e) { e.panel.showValueEditor (parameterId); }))));
     }
 
     // The band's shape.
@@ -95,27 +103,27 @@ juce::PopupMenu KalvexEditor::buildControlMenu (const juce::String& parameterId)
     const auto cc = learn.ccFor (parameterId);
 
     if (learn.learningParameterId() == parameterId)
-        menu.addItem (velk::menuItem ("Cancel MIDI learn", {},
-                                      act (*this, [] (KalvexEditor& e) { e.processor.getPlatform().midiLearn().cancelLearn(); })));
+        menu.addItem (plainRow (velk::menuItem ("Cancel MIDI learn", {},
+                                      act (*this, [] (KalvexEditor& e) { e.processor.getPlatform().midiLearn().cancelLearn(); }))));
     else
-        menu.addItem (velk::menuItem (cc < 0 ? juce::String ("MIDI learn") : "MIDI learn (now CC " + juce::String (cc) + ")", {},
+        menu.addItem (plainRow (velk::menuItem (cc < 0 ? juce::String ("MIDI learn") : "MIDI learn (now CC " + juce::String (cc) + ")", {},
                                       act (*this, [parameterId] (KalvexEditor& e)
                                       {
                                           e.processor.getPlatform().midiLearn().startLearn (parameterId);
-                                      })));
+                                      }))));
 
     if (cc >= 0)
-        menu.addItem (velk::menuItem ("Clear MIDI (CC " + juce::String (cc) + ")", {},
+        menu.addItem (plainRow (velk::menuItem ("Clear MIDI (CC " + juce::String (cc) + ")", {},
                                       act (*this, [parameterId] (KalvexEditor& e)
                                       {
                                           e.processor.getPlatform().midiLearn().forget (parameterId);
-                                      })));
+                                      }))));
 
     // The help line.
     if (const auto help = vindral::ui::helpText (parameterId); help.isNotEmpty())
     {
         menu.addSeparator();
-        menu.addItem (velk::menuItem (help, {}, nullptr, false));
+        menu.addItem (plainRow (velk::menuItem (help, {}, nullptr, false)));
     }
 
     return menu;
