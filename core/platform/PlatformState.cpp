@@ -5,6 +5,7 @@
 #include "core/KalvexProcessor.h"
 #include "core/factory/FactoryPresets.h"
 #include "core/platform/PlatformDetail.h"
+#include "core/text/CheckedXml.h"
 
 namespace vindral
 {
@@ -90,16 +91,10 @@ juce::ValueTree Platform::readStateTree (const void* data, int sizeInBytes) cons
     if (count <= 0)
         return {};
 
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + headerSize,
-                                              juce::jmin (sizeInBytes - headerSize, count));
-
-    // Our blobs never carry a document type declaration. Refusing one keeps the
-    // parser from expanding entity definitions, which a crafted blob could nest
-    // until the host runs out of memory or stack.
-    if (text.containsIgnoreCase ("<!DOCTYPE"))
-        return {};
-
-    const auto xml = juce::parseXML (text);
+    // Text that is not valid UTF-8, or that declares a document type, is refused
+    // before JUCE's parser sees it (it could hang on the one or expand the other).
+    const auto xml = velk::text::parseCheckedXml (static_cast<const char*> (data) + headerSize,
+                                                  (size_t) juce::jmin (sizeInBytes - headerSize, count));
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return {};

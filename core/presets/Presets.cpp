@@ -3,6 +3,8 @@
 
 #include "../factory/FactoryPresets.h"
 #include "../settings/Settings.h"
+#include "../text/CheckedXml.h"
+#include "../text/Utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -251,6 +253,10 @@ juce::Array<juce::File> listUserPresetFiles()
 {
     auto files = presetsFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*") + fileExtension);
 
+    // A name that is not valid UTF-8 could not be shown, saved in a list or named by
+    // the host's state: such a file is no preset of ours.
+    files.removeIf ([] (const juce::File& file) { return ! text::isValidUtf8 (file.getFileName()); });
+
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
     {
         return a.getFileName().compareNatural (b.getFileName(), false) < 0;
@@ -322,7 +328,8 @@ bool writePresetFile (const juce::File& file, const Preset& preset)
 
 std::optional<Preset> readPresetFile (const juce::File& file)
 {
-    if (file == juce::File() || ! file.existsAsFile() || file.getSize() > maxPresetFileBytes)
+    if (file == juce::File() || ! text::isValidUtf8 (file.getFileName()) || ! file.existsAsFile()
+        || file.getSize() > maxPresetFileBytes)
         return std::nullopt;
 
     juce::MemoryBlock data;
@@ -339,16 +346,9 @@ std::optional<Preset> readPresetFile (const juce::File& file)
     if ((juce::int64) data.getSize() > maxPresetFileBytes)
         return std::nullopt;
 
-    const auto text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
-
-    // We never write a document type declaration; one in a preset file could only
-    // define entities, so such a file is not ours.
-    if (text.contains ("<!DOCTYPE") || text.contains ("<!ENTITY"))
-        return std::nullopt;
-
-    // Parsing the text (not the file) means no external resource can be loaded.
-    juce::XmlDocument document (text);
-    const auto root = document.getDocumentElement();
+    // Text that is not valid UTF-8 or declares a document type is no preset of ours;
+    // parsing the text (not the file) means no external resource can be loaded.
+    const auto root = text::parseCheckedXml (data);
 
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase (rootTag))
         return std::nullopt;

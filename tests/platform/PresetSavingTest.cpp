@@ -4,6 +4,9 @@
 #include "PlatformFixture.h"
 
 #include "core/presets/Presets.h"
+#include "core/settings/Settings.h"
+
+#include "support/TimeLimit.h"
 
 using namespace kalvex::test;
 
@@ -354,4 +357,60 @@ TEST_F (PresetSaving, DeletingTheLoadedPreset)
     // Stepping starts from the ends of the list again.
     platform.step (1);
     EXPECT_EQ (platform.presetName(), "Init");
+}
+
+TEST_F (PresetSaving, ANameBeyondAsciiSavesListsAndLoads)
+{
+    const auto name = juce::String::fromUTF8 ("Gr\xc3\xb6\xc3\x9f" "e \xe2\x80\x93 \xe4\xbd\x8e\xe9\x9f\xb3"); // "Größe – 低音"
+
+    turn ("a130", 3.0f);
+    ASSERT_EQ (platform.saveUserPreset (name, meta ("Bass"), false), 0);
+    EXPECT_TRUE (userFile (name).existsAsFile());
+    EXPECT_EQ (velk::presets::listUserPresetFiles(), juce::Array<juce::File> ({ userFile (name) }));
+
+    platform.loadInit();
+    ASSERT_EQ (plain ("a130"), 0.0f);
+    ASSERT_TRUE (platform.loadUserPreset (name));
+    EXPECT_EQ (plain ("a130"), 3.0f);
+    EXPECT_EQ (platform.presetName(), name);
+    EXPECT_EQ (platform.presetBank(), 1);
+
+    // The recent list (in the settings file) and the state blob keep the name whole.
+    EXPECT_EQ (juce::PropertiesFile (velk::settings::options()).getValue ("recentPresets").upToFirstOccurrenceOf ("\n", false, false),
+               "U:" + name);
+
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    platform.loadInit();
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (platform.presetName(), name);
+}
+
+TEST_F (PresetSaving, ADamagedPresetFileIsRefusedOnLoadAndInTheSteps)
+{
+    const kalvex::test::TimeLimit limit (std::chrono::seconds (20), "loading and stepping onto a damaged preset file");
+
+    folder().createDirectory();
+    const auto damaged = std::string ("<KALVEXPRESET a50=\"4.0\" presetName=\"[") + "\xa6\xbb\x90";
+    ASSERT_TRUE (userFile ("Damaged").replaceWithData (damaged.data(), damaged.size()));
+
+    turn ("a50", 1.0f);
+    EXPECT_FALSE (platform.loadUserPreset ("Damaged"));
+    EXPECT_FALSE (platform.loadPresetFile (userFile ("Damaged")));
+    EXPECT_FALSE (velk::presets::updateMetadata ("Damaged", meta ("User")));
+    EXPECT_EQ (plain ("a50"), 1.0f);
+    EXPECT_EQ (platform.presetName(), "Init");
+
+    // The last step entry is the damaged file: stepping back onto it changes nothing.
+    platform.step (-1);
+    EXPECT_EQ (platform.presetName(), "Init");
+    EXPECT_EQ (plain ("a50"), 1.0f);
+
+    const auto bytes = [&]
+    {
+        juce::MemoryBlock data;
+        userFile ("Damaged").loadFileAsData (data);
+        return data;
+    }();
+    EXPECT_EQ (bytes, juce::MemoryBlock (damaged.data(), damaged.size())) << "the file is left as it was";
 }

@@ -5,7 +5,11 @@
 #include "core/settings/Settings.h"
 #include "ParameterHost.h"
 
+#include "support/TimeLimit.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace presets = velk::presets;
 
@@ -22,6 +26,16 @@ juce::File presetFile (const juce::String& name)
 {
     return presets::presetsFolder().getChildFile (name + ".kalvex");
 }
+
+juce::File writeBytes (const juce::File& file, const std::string& bytes)
+{
+    file.getParentDirectory().createDirectory();
+    EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size())) << file.getFullPathName();
+    return file;
+}
+
+/** Ten bytes on which JUCE 7.0.5's XML parser never returns. */
+const std::string hangingText ("<A r=\"[\xa6\xbb\x90", 10);
 
 juce::String bytesOf (const juce::File& file)
 {
@@ -195,6 +209,21 @@ TEST (PresetFile, FilesThatAreNoPresetsAreRefused)
     EXPECT_FALSE (presets::readPresetFile (presetFile ("Missing")).has_value());
     EXPECT_FALSE (presets::readPresetFile (folder).has_value()) << "a folder";
 
+    // Text that is not UTF-8: refused at once, never handed to the parser.
+    const struct { const char* label; std::string content; } damaged[] {
+        { "the ten bytes", hangingText },
+        { "inside a preset", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<KALVEXPRESET a50=\"1.0\" presetName=\"[\xa6\xbb\x90" },
+        { "a closed preset with a stray byte", "<KALVEXPRESET a50=\"1.0\" presetName=\"Caf\xe9\"/>" },
+        { "UTF-16", std::string ("\xff\xfe<\0K\0/\0>\0", 8) },
+    };
+
+    for (const auto& c : damaged)
+    {
+        SCOPED_TRACE (c.label);
+        const kalvex::test::TimeLimit limit (std::chrono::seconds (10), c.label);
+        EXPECT_FALSE (presets::readPresetFile (writeBytes (presetFile ("Damaged"), c.content)).has_value());
+    }
+
     // Entities that need no declaration still work.
     const auto plain = presets::readPresetFile (writeText (presetFile ("Amp"), "<KALVEXPRESET presetName=\"R&amp;B\"/>"));
     ASSERT_TRUE (plain.has_value());
@@ -279,6 +308,27 @@ TEST (PresetNames, IsUserPresetFileNeedsTheExtensionDirectlyInTheFolder)
 
     for (const auto& [file, expected] : cases)
         EXPECT_EQ (presets::isUserPresetFile (file), expected) << file.getFullPathName();
+}
+
+TEST (PresetNames, FilesWhoseNamesAreNotUtf8AreNoPresets)
+{
+    // Placed by hand (or by another program) with a name in another encoding.
+    const auto folder = presets::presetsFolder();
+    folder.createDirectory();
+    const auto rawPath = folder.getFullPathName().toStdString() + "/Gr\xf6\xdf" "e.kalvex";
+    std::ofstream (rawPath) << "<KALVEXPRESET a50=\"1.0\"/>";
+    writeText (presetFile ("Fine"), "<KALVEXPRESET a50=\"2.0\"/>");
+
+    ASSERT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 2);
+    EXPECT_EQ (presets::listUserPresetFiles(), juce::Array<juce::File> ({ presetFile ("Fine") }));
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
+    {
+        if (file != presetFile ("Fine"))
+        {
+            EXPECT_FALSE (presets::readPresetFile (file).has_value());
+        }
+    }
 }
 
 TEST (PresetNames, ListingIsNaturalOrderIgnoringCaseAndNotRecursive)
