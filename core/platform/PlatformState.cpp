@@ -4,8 +4,11 @@
 
 #include "core/KalvexProcessor.h"
 #include "core/factory/FactoryPresets.h"
+#include "core/params/ValueCompare.h"
 #include "core/platform/PlatformDetail.h"
 #include "core/text/CheckedXml.h"
+
+#include <map>
 
 namespace vindral
 {
@@ -54,7 +57,7 @@ void Platform::getState (juce::MemoryBlock& destination)
 
         // A value nobody has moved since the restore goes back exactly as it came.
         if (! stored.isVoid()
-            && ! detail::differs (parameter->convertTo0to1 ((float) (double) stored), now))
+            && ! kalvex::valuesDiffer (parameter->convertTo0to1 ((float) (double) stored), now))
             child.setProperty (detail::valueProperty, stored, nullptr);
         else
             child.setProperty (detail::valueProperty, (double) parameter->convertFrom0to1 (now), nullptr);
@@ -201,17 +204,24 @@ void Platform::restore (juce::ValueTree state)
 
     // Repair: non-finite values dropped (the parameter takes its default), values
     // outside the range moved to its nearest end; values inside stay as written.
+    // Every child naming a parameter is repaired, whatever its type and however many
+    // there are: the parameter tree takes its value from the last of them, the
+    // checks below from the first.
     const auto parameters = rangedParameters();
+    std::map<juce::String, juce::RangedAudioParameter*> byId;
 
     for (auto* parameter : parameters)
-    {
-        auto child = state.getChildWithProperty (detail::idProperty, parameter->paramID);
+        byId[parameter->paramID] = parameter;
 
-        if (! child.hasProperty (detail::valueProperty))
+    for (auto child : state)
+    {
+        const auto found = byId.find (child.getProperty (detail::idProperty).toString());
+
+        if (found == byId.end() || ! child.hasProperty (detail::valueProperty))
             continue;
 
         const auto value = (float) (double) child.getProperty (detail::valueProperty);
-        const auto& range = parameter->getNormalisableRange();
+        const auto& range = found->second->getNormalisableRange();
 
         if (! std::isfinite (value))
             child.removeProperty (detail::valueProperty, nullptr);
@@ -253,7 +263,7 @@ void Platform::restore (juce::ValueTree state)
 
         const auto normalised = parameter->convertTo0to1 ((float) (double) child.getProperty (detail::valueProperty));
 
-        if (detail::differs (normalised, parameter->getValue()))
+        if (kalvex::valuesDiffer (normalised, parameter->getValue()))
             parameter->setValueNotifyingHost (normalised);
     }
 

@@ -2,6 +2,7 @@
 #include "Trash.h"
 
 #include "../factory/FactoryPresets.h"
+#include "../params/ValueCompare.h"
 #include "../settings/Settings.h"
 #include "../text/CheckedXml.h"
 #include "../text/Utf8.h"
@@ -44,12 +45,6 @@ namespace
     {
         const auto& range = p.getNormalisableRange();
         return range.convertTo0to1 (range.snapToLegalValue (plainValueFor (p, values)));
-    }
-
-    bool differs (const juce::RangedAudioParameter& p, float targetNormalisedValue)
-    {
-        // Written so that a NaN on either side counts as a difference.
-        return ! (std::abs (targetNormalisedValue - p.getValue()) <= 1.0e-6f);
     }
 
     bool isNumberText (const juce::String& text)
@@ -195,7 +190,7 @@ int applyValues (juce::AudioProcessorValueTreeState& tree, const juce::NamedValu
 
         const auto target = targetNormalised (*ranged, values);
 
-        if (differs (*ranged, target))
+        if (kalvex::valuesDiffer (target, ranged->getValue()))
         {
             ranged->beginChangeGesture();
             ranged->setValueNotifyingHost (target);
@@ -213,7 +208,7 @@ int countDifferences (const juce::AudioProcessorValueTreeState& tree, const juce
 
     forEachStoredParameter (tree, [&] (const juce::RangedAudioParameter& p)
     {
-        if (differs (p, targetNormalised (p, values)))
+        if (kalvex::valuesDiffer (targetNormalised (p, values), p.getValue()))
             ++count;
     });
 

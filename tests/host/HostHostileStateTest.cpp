@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 using namespace kalvex::test;
@@ -80,5 +82,65 @@ TEST (HostHostileState, BlobThatIsNotUtf8IsRefusedAndChangesNothing)
         EXPECT_EQ (valueText (*plugin, "A 800"), "-2.5");
         EXPECT_EQ (valueText (*plugin, "Mix"), "40 %");
         EXPECT_EQ (ownBlobText (*plugin), own) << "the state is as it was";
+    }
+}
+
+TEST (HostHostileState, ParametersGivenTwiceOrAsNoNumberAreRepaired)
+{
+    const struct
+    {
+        const char* label;
+        const char* mixChildren;   // in place of the blob's own "mix" child
+        const char* extra;         // appended after the PARAM children
+        const char* mix;           // what "Mix" shows afterwards
+        const char* drive;
+    } cases[] {
+        { "given twice, the second not a number", "<PARAM id=\"mix\"/><PARAM id=\"mix\" value=\"nan\"/>", "", "100 %", "+4.0 dB" },
+        { "given twice, the second infinite", "<PARAM id=\"mix\"/><PARAM id=\"mix\" value=\"inf\"/>", "", "100 %", "+4.0 dB" },
+        { "given twice, the second below any range", "<PARAM id=\"mix\"/><PARAM id=\"mix\" value=\"-inf\"/>", "", "100 %", "+4.0 dB" },
+        { "given twice, the first with a value", "<PARAM id=\"mix\" value=\"30\"/><PARAM id=\"mix\" value=\"nan\"/>", "", "30 %", "+4.0 dB" },
+        { "given twice, the second out of range", "<PARAM id=\"mix\"/><PARAM id=\"mix\" value=\"250\"/>", "", "100 %", "+4.0 dB" },
+        { "named again by a child of another type", "<PARAM id=\"mix\"/>", "<OTHER id=\"mix\" value=\"nan\"/>", "100 %", "+4.0 dB" },
+    };
+
+    auto plugin = loadHosted();
+    ASSERT_NE (plugin, nullptr);
+    setPlainValue (*parameterNamed (*plugin, "Mix"), 40.0f, 0.0f, 100.0f);
+    setPlainValue (*parameterNamed (*plugin, "Drive"), 4.0f, -12.0f, 12.0f);
+    pumpMessages (50);
+
+    const auto own = juce::String (ownBlobText (*plugin));
+    ASSERT_TRUE (own.contains ("<PARAM id=\"mix\" value=\"40.0\"/>"));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+
+        auto text = own.replace ("<PARAM id=\"mix\" value=\"40.0\"/>", c.mixChildren);
+        text = text.replace ("<MIDI/>", juce::String (c.extra) + "<MIDI/>");
+        restore (*plugin, blobAround (text.toStdString()));
+        pumpMessages (20);
+
+        EXPECT_EQ (valueText (*plugin, "Mix"), c.mix);
+        EXPECT_EQ (valueText (*plugin, "Drive"), c.drive);
+
+        for (auto* parameter : plugin->getParameters())
+            EXPECT_TRUE (std::isfinite (parameter->getValue())) << parameter->getName (64);
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        fillSine (buffer, 1000.0, 48000.0, 0.5f);
+        processInBlocks (*plugin, buffer, 512);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << ch << ", " << i;
+
+        const auto saved = juce::String (ownBlobText (*plugin));
+        EXPECT_FALSE (saved.containsIgnoreCase ("nan") || saved.containsIgnoreCase ("inf")) << saved;
+
+        // Back to the starting point for the next case.
+        restore (*plugin, blobAround (own.toStdString()));
+        pumpMessages (20);
+        ASSERT_EQ (valueText (*plugin, "Mix"), "40 %");
     }
 }
