@@ -144,3 +144,51 @@ TEST (HostHostileState, ParametersGivenTwiceOrAsNoNumberAreRepaired)
         ASSERT_EQ (valueText (*plugin, "Mix"), "40 %");
     }
 }
+
+TEST (HostHostileState, AudioIsFiniteAgainInTheBlockAfterANanOrAnInfinity)
+{
+    for (const auto* os : { "1x", "2x", "4x" })
+        for (const auto* preamp : { "Off", "Iron" })
+            for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+            {
+                SCOPED_TRACE (juce::String (os) + ", preamp " + preamp + ", " + juce::String (bad));
+
+                // One instance gets the bad sample, a twin the same signal without it.
+                std::unique_ptr<juce::AudioPluginInstance> plugins[2] { loadHosted(), loadHosted() };
+
+                for (auto& plugin : plugins)
+                {
+                    ASSERT_NE (plugin, nullptr);
+                    const auto osIndex = juce::String (os).getIntValue() == 1 ? 0 : juce::String (os).getIntValue() / 2;
+                    parameterNamed (*plugin, "Oversampling")->setValueNotifyingHost ((float) osIndex / 2.0f);
+                    parameterNamed (*plugin, "Preamp")->setValueNotifyingHost (juce::String (preamp) == "Off" ? 0.0f : 1.0f);
+                    setPlainValue (*parameterNamed (*plugin, "A 800"), 6.0f, -8.0f, 8.0f);
+                    pumpMessages (20);
+                }
+
+                constexpr int block = 512, blocks = 12, badBlock = 4;
+                juce::AudioBuffer<float> signal (2, block * blocks);
+                fillSine (signal, 800.0, 48000.0, 0.4f);
+
+                juce::AudioBuffer<float> outputs[2] { signal, signal };
+                outputs[0].setSample (0, badBlock * block + 100, bad);
+
+                for (int i = 0; i < 2; ++i)
+                    processInBlocks (*plugins[i], outputs[i], block);
+
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    // Untouched before it, finite from the next block on.
+                    for (int n = 0; n < badBlock * block; ++n)
+                        ASSERT_EQ (outputs[0].getSample (ch, n), outputs[1].getSample (ch, n)) << ch << ", " << n;
+
+                    for (int n = (badBlock + 1) * block; n < blocks * block; ++n)
+                        ASSERT_TRUE (std::isfinite (outputs[0].getSample (ch, n))) << ch << ", " << n;
+
+                    // And soon the same sound as the twin's.
+                    const auto* last = outputs[0].getReadPointer (ch, (blocks - 2) * block);
+                    const auto* twin = outputs[1].getReadPointer (ch, (blocks - 2) * block);
+                    EXPECT_NEAR (sineAmplitude (last, 2 * block, 800.0, 48000.0), sineAmplitude (twin, 2 * block, 800.0, 48000.0), 0.01);
+                }
+            }
+}
