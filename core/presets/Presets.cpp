@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
@@ -30,6 +31,11 @@ namespace
 
     /** The longest file name (in UTF-8 bytes) common Linux file systems accept. */
     constexpr int maxFileNameBytes = 255;
+
+    /** The longest name, in UTF-8 bytes, that a new preset gets: files are written
+        through a temporary file beside them named after the preset, followed by
+        "_temp", up to eight hex digits and ".kalvex", which must fit as well. */
+    constexpr int maxNewNameBytes = maxFileNameBytes - 7 - 13;
 
     template <typename Fn>
     void forEachStoredParameter (const juce::AudioProcessorValueTreeState& tree, Fn&& fn)
@@ -64,6 +70,42 @@ namespace
                 result += c;
 
         return result;
+    }
+
+    /** A preset name whose file can only be a plain file directly inside the presets
+        folder: not empty, not "." or "..", no path separator, no control character,
+        valid UTF-8, and a file name (with the extension) of at most maxFileNameBytes. */
+    bool isPlainPresetName (const juce::String& name)
+    {
+        if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf ("/\\")
+            || ! text::isValidUtf8 (name)
+            || (int) (name.getNumBytesAsUTF8() + std::strlen (fileExtension)) > maxFileNameBytes)
+            return false;
+
+        for (auto c : name)
+            if (c < 0x20 || c == 0x7f)
+                return false;
+
+        return true;
+    }
+
+    /** The name cut at a character boundary to at most maxBytes of UTF-8. Like
+        juce::File::createLegalFileName, a tail that looks like an extension (from a dot
+        in the last 12 characters) is kept and the text before it shortened. */
+    juce::String fitToBytes (const juce::String& name, int maxBytes)
+    {
+        if ((int) name.getNumBytesAsUTF8() <= maxBytes)
+            return name;
+
+        const auto length = name.length();
+        const auto lastDot = name.lastIndexOfChar ('.');
+        const auto tail = lastDot > juce::jmax (0, length - 12) ? name.substring (lastDot) : juce::String();
+        auto head = name.dropLastCharacters (tail.length());
+
+        while (head.isNotEmpty() && (int) (head + tail).getNumBytesAsUTF8() > maxBytes)
+            head = head.dropLastCharacters (1);
+
+        return head + tail;
     }
 
     bool isDeviceName (const juce::String& name)
@@ -223,13 +265,16 @@ juce::File presetsFolder()
 
 juce::File userPresetFile (const juce::String& name)
 {
-    // Names reach us from host state, preset files and the user: only a name that
-    // already is a safe file name may address a file, and only directly in the folder.
-    if (name.isEmpty() || safeFileName (name) != name)
+    // Names reach us from host state, preset files, the folder's listing and the user.
+    // Any name of a plain file directly in the folder is accepted, as presets placed
+    // there by hand carry them ("Kick #1", "Bass, warm"); nothing that could leave it.
+    if (! isPlainPresetName (name))
         return {};
 
+    // Joined as text: getChildFile would take a name beginning with '~' for a path
+    // below the home folder.
     const auto folder = presetsFolder();
-    const auto file = folder.getChildFile (name + fileExtension);
+    const juce::File file (folder.getFullPathName() + juce::File::getSeparatorString() + name + fileExtension);
 
     if (file.getParentDirectory() != folder || file.getFileName() != name + fileExtension)
         return {};
@@ -264,13 +309,13 @@ juce::String safeFileName (const juce::String& name)
 {
     auto result = juce::File::createLegalFileName (withoutControlCharacters (name.trim())).trim();
 
+    // 128 characters can still be more bytes than a file name holds.
+    result = fitToBytes (result, maxNewNameBytes).trim();
+
     while (result.endsWithChar ('.'))
         result = result.dropLastCharacters (1).trimEnd();
 
     if (result.isEmpty() || isDeviceName (result))
-        return {};
-
-    if ((int) (result + fileExtension).getNumBytesAsUTF8() > maxFileNameBytes)
         return {};
 
     return result;
@@ -377,7 +422,10 @@ std::optional<Preset> readPresetFile (const juce::File& file)
 
 int saveUserPreset (const Preset& preset, bool overwrite, juce::String& savedName)
 {
-    const auto fileName = safeFileName (preset.name);
+    // A user preset that exists under exactly this name (one placed in the folder by
+    // hand, whose name need not be a safe file name) is saved under that name; any
+    // other name is made a safe file name first.
+    const auto fileName = userPresetFile (preset.name).existsAsFile() ? preset.name : safeFileName (preset.name);
 
     if (fileName.isEmpty())
         return unusableName;

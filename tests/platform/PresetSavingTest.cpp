@@ -173,20 +173,23 @@ TEST_F (PresetSaving, SaveOverCurrent)
     EXPECT_FALSE (userFile ("Keeper").exists());
 }
 
-TEST_F (PresetSaving, SaveOverCurrentNeverWritesAnotherFile)
+TEST_F (PresetSaving, SaveOverCurrentWritesTheLoadedPresetsOwnFileAndNoOther)
 {
     struct Case
     {
         const char* what;
         juce::String fileName;  // as placed in the presets folder by hand, or empty
         juce::String blobName;  // as a host's blob names the preset, or empty
+        int result;
     };
 
     const Case cases[] {
-        { "a hand-placed file whose name is not a safe file name", "Bass: warm", {} },
-        { "a hand-placed file whose name ends in a dot", "Pad.", {} },
-        { "a host blob naming a file outside the folder", {}, "../outside" },
-        { "a host blob naming a device", {}, "con" },
+        { "a hand-placed file whose name is not a safe file name", "Bass: warm", {}, 0 },
+        { "a hand-placed file whose name ends in a dot", "Pad.", {}, 0 },
+        { "a hand-placed file with a hash sign", "Kick #1", {}, 0 },
+        { "a hand-placed file with a leading blank", "  Lead", {}, 0 },
+        { "a host blob naming a file outside the folder", {}, "../outside", 2 },
+        { "a host blob naming a device", {}, "con", 2 },
     };
 
     for (const auto& c : cases)
@@ -199,8 +202,9 @@ TEST_F (PresetSaving, SaveOverCurrentNeverWritesAnotherFile)
         {
             velk::presets::Preset placed;
             placed.name = c.fileName;
+            placed.meta.category = "Hand";
             ASSERT_TRUE (velk::presets::writePresetFile (userFile (c.fileName), placed));
-            ASSERT_TRUE (platform.loadPresetFile (userFile (c.fileName)));
+            ASSERT_TRUE (platform.loadUserPreset (c.fileName)) << "loaded by its name";
             ASSERT_EQ (platform.presetName(), c.fileName);
             ASSERT_EQ (platform.presetBank(), 1);
         }
@@ -211,11 +215,21 @@ TEST_F (PresetSaving, SaveOverCurrentNeverWritesAnotherFile)
 
         const auto before = platform.identity();
         turn ("a50", 2.0f);
-        EXPECT_EQ (platform.saveOverCurrent(), 2);
+        EXPECT_EQ (platform.saveOverCurrent(), c.result);
         EXPECT_EQ (platform.identity().name, before.name);
         EXPECT_EQ (folder().getNumberOfChildFiles (juce::File::findFiles), c.fileName.isNotEmpty() ? 1 : 0)
             << "no other file written";
         EXPECT_FALSE (folder().getSiblingFile ("outside.kalvex").exists());
+
+        if (c.result == 0)
+        {
+            const auto saved = velk::presets::readPresetFile (userFile (c.fileName));
+            ASSERT_TRUE (saved.has_value());
+            EXPECT_EQ ((double) saved->values["a50"], 2.0);
+            EXPECT_EQ (saved->meta.category, "Hand");
+        }
+
+        platform.loadInit();
     }
 }
 

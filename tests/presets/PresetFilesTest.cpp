@@ -247,11 +247,19 @@ TEST (PresetNames, SafeFileName)
         { "\r\nCON\n", "" },
         { "../../etc/passwd", "....etcpasswd" },
         { juce::String::repeatedString ("x", 150), juce::String::repeatedString ("x", 128) },
-        // 124 three-byte characters: 372 bytes, past what a file name may hold.
-        { juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x82\xac"), 124), "" },
-        // 124 two-byte characters: 248 bytes, plus ".kalvex" exactly 255.
+        // 124 three-byte characters: 372 bytes, more than a file name holds. Cut at a
+        // character boundary to at most 235 bytes (so that the temporary file a preset
+        // is written through fits too), keeping a tail that looks like an extension
+        // as the cut to 128 characters does, and tidying the end again.
+        { juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x82\xac"), 124),
+          juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x82\xac"), 78) },
         { juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 124),
-          juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 124) },
+          juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 117) },
+        { juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x82\xac"), 100) + " v1.2",
+          juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x82\xac"), 77) + ".2" },
+        { juce::String::repeatedString (juce::String::fromUTF8 ("\xe4\xbd\x8e"), 77) + ". "
+              + juce::String::repeatedString (juce::String::fromUTF8 ("\xe4\xbd\x8e"), 10),
+          juce::String::repeatedString (juce::String::fromUTF8 ("\xe4\xbd\x8e"), 77) },
         { juce::String::fromUTF8 ("Caf\xc3\xa9 \xe2\x99\xaa"), juce::String::fromUTF8 ("Caf\xc3\xa9 \xe2\x99\xaa") },
     };
 
@@ -274,17 +282,26 @@ TEST (PresetNames, ParseTags)
         EXPECT_EQ (presets::parseTags (text), expected) << text;
 }
 
-TEST (PresetNames, UserPresetFileRefusesNamesThatLeaveTheFolderOrAreNotSafe)
+TEST (PresetNames, UserPresetFileTakesAnyPlainFileNameButNothingThatLeavesTheFolder)
 {
     const auto folder = presets::presetsFolder();
 
-    EXPECT_EQ (presets::userPresetFile ("Warm Pad"), folder.getChildFile ("Warm Pad.kalvex"));
-    EXPECT_EQ (presets::userPresetFile (".hidden"), folder.getChildFile (".hidden.kalvex"));
+    const juce::String accepted[] {
+        "Warm Pad", ".hidden", " Warm", "Warm ", "Warm.", "CON", "a:b", "Kick #1", "~", "~x",
+        juce::String::repeatedString ("x", 248), juce::String::fromUTF8 ("Gr\xc3\xb6\xc3\x9f" "e"),
+    };
+
+    for (const auto& name : accepted)
+    {
+        const auto file = presets::userPresetFile (name);
+        EXPECT_EQ (file.getParentDirectory(), folder) << name;
+        EXPECT_EQ (file.getFileName(), name + ".kalvex") << name;
+    }
 
     const juce::String refused[] {
-        "", "../x", "../../etc/passwd", "/etc/x", "a/b", "a\\b", "..", ".", "~/x", " Warm", "Warm ",
-        "Warm.", "CON", "line\nfeed", "a:b", juce::String::repeatedString ("x", 129),
-        folder.getSiblingFile ("victim").getFullPathName(),
+        "", "../x", "../../etc/passwd", "/etc/x", "a/b", "a\\b", "..", ".", "~/x", "line\nfeed", "tab\there",
+        "del\x7f", juce::String::repeatedString ("x", 249), folder.getSiblingFile ("victim").getFullPathName(),
+        juce::String (juce::CharPointer_UTF8 ("bad\xa6"), juce::CharPointer_UTF8 ("bad\xa6") + 4),
     };
 
     for (const auto& name : refused)
