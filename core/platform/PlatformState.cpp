@@ -7,6 +7,7 @@
 #include "core/params/ValueCompare.h"
 #include "core/platform/PlatformDetail.h"
 #include "core/text/CheckedXml.h"
+#include "online/Diagnostics.h"
 
 #include <map>
 
@@ -113,7 +114,10 @@ void Platform::setState (const void* data, int sizeInBytes)
     auto state = readStateTree (data, sizeInBytes);
 
     if (! state.isValid())
+    {
+        velk::diag::appendLogLine ("State restore refused: no readable state (" + juce::String (sizeInBytes) + " bytes)");
         return;
+    }
 
     // No message loop at all: nothing else can run the timer, restore right here.
     if (onMessageThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
@@ -209,6 +213,7 @@ void Platform::restore (juce::ValueTree state)
     // checks below from the first.
     const auto parameters = rangedParameters();
     std::map<juce::String, juce::RangedAudioParameter*> byId;
+    int repaired = 0;
 
     for (auto* parameter : parameters)
         byId[parameter->paramID] = parameter;
@@ -222,6 +227,7 @@ void Platform::restore (juce::ValueTree state)
 
         const auto value = (float) (double) child.getProperty (detail::valueProperty);
         const auto& range = found->second->getNormalisableRange();
+        repaired += (! std::isfinite (value) || value < range.start || value > range.end) ? 1 : 0;
 
         if (! std::isfinite (value))
             child.removeProperty (detail::valueProperty, nullptr);
@@ -282,6 +288,8 @@ void Platform::restore (juce::ValueTree state)
     releaseArmedSwitch();
 
     processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
+
+    velk::diag::appendLogLine ("State restored" + (repaired > 0 ? ", " + juce::String (repaired) + " values repaired" : juce::String()));
 }
 
 //==============================================================================
