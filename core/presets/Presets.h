@@ -102,8 +102,8 @@ juce::File userPresetFile (const juce::String& name);
     folder (both compared with the file system's case rules). */
 bool isUserPresetFile (const juce::File& file);
 
-/** Every "*.kalvex" file directly in the presets folder, sorted by file name in
-    natural order ignoring case. */
+/** Every "*.kalvex" file directly in the presets folder whose name is valid UTF-8,
+    sorted by file name in natural order ignoring case. */
 juce::Array<juce::File> listUserPresetFiles();
 
 /** The name made a usable file name, or an empty text when it cannot be: trimmed,
@@ -125,9 +125,9 @@ juce::StringArray parseTags (const juce::String& text);
 bool writePresetFile (const juce::File& file, const Preset& preset);
 
 /** Reads a preset file; empty when the file is missing, a folder, larger than
-    1 MiB, not well-formed XML, carries a document type declaration, or its root is
-    not "KALVEXPRESET" (ignoring case). The file's text is parsed; no external
-    resource is ever loaded. */
+    1 MiB, its name or its text is not valid UTF-8, its text is not well-formed XML
+    or carries a document type declaration, or its root is not "KALVEXPRESET"
+    (ignoring case). The file's text is parsed; no external resource is ever loaded. */
 std::optional<Preset> readPresetFile (const juce::File& file);
 
 /** Saves the preset as a user preset under `safeFileName (preset.name)`, or under the
