@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
@@ -293,16 +295,29 @@ juce::Array<juce::File> listUserPresetFiles()
 {
     auto files = presetsFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*") + fileExtension);
 
-    // A name that is not valid UTF-8 could not be shown, saved in a list or named by
-    // the host's state: such a file is no preset of ours.
-    files.removeIf ([] (const juce::File& file) { return ! text::isValidUtf8 (file.getFileName()); });
+    // Each file name is made once, not twice per comparison: with thousands of
+    // presets that is most of the listing's time. A name that is not valid UTF-8
+    // could not be shown, kept in a list or named by a host's state: such a file is
+    // no preset of ours.
+    std::vector<std::pair<juce::String, juce::File>> named;
+    named.reserve ((size_t) files.size());
 
-    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    for (const auto& file : files)
+        if (auto name = file.getFileName(); text::isValidUtf8 (name))
+            named.emplace_back (std::move (name), file);
+
+    std::sort (named.begin(), named.end(), [] (const auto& a, const auto& b)
     {
-        return a.getFileName().compareNatural (b.getFileName(), false) < 0;
+        return a.first.compareNatural (b.first, false) < 0;
     });
 
-    return files;
+    juce::Array<juce::File> sorted;
+    sorted.ensureStorageAllocated ((int) named.size());
+
+    for (auto& entry : named)
+        sorted.add (std::move (entry.second));
+
+    return sorted;
 }
 
 juce::String safeFileName (const juce::String& name)
@@ -514,6 +529,14 @@ juce::String renameUserPreset (const juce::String& oldName, const juce::String& 
 
 bool deleteUserPreset (const juce::String& name)
 {
+    bool movedToTrash = false;
+    return deleteUserPreset (name, movedToTrash);
+}
+
+bool deleteUserPreset (const juce::String& name, bool& movedToTrash)
+{
+    movedToTrash = false;
+
     if (name.isEmpty())
         return false;
 
@@ -522,7 +545,9 @@ bool deleteUserPreset (const juce::String& name)
     if (! file.existsAsFile())
         return false;
 
-    if (! moveToTrash (file) && ! file.deleteFile())
+    movedToTrash = moveToTrash (file);
+
+    if (! movedToTrash && ! file.deleteFile())
         return false;
 
     renameInList (settings::keys::favourites, presetKey (true, name), {});

@@ -5,6 +5,7 @@
 
 #include "core/KalvexProcessor.h"
 #include "ui/editor/KalvexEditor.h"
+#include "support/QuietUpdates.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,7 @@ protected:
 
     void open()
     {
+        holdBackUpdateCheck();
         editor = dynamic_cast<KalvexEditor*> (processor.createEditorIfNeeded());
         ASSERT_NE (editor, nullptr) << "createEditor makes the plug-in's own editor";
     }

@@ -3,6 +3,7 @@
 // thread keeps rendering. Needs a display (the test command runs under Xvfb).
 
 #include "support/HostedPlugin.h"
+#include "support/QuietUpdates.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ struct HostWindow
 {
     explicit HostWindow (juce::AudioPluginInstance& p) : plugin (p)
     {
+        holdBackUpdateCheck();
         editor.reset (plugin.createEditorIfNeeded());
 
         if (editor != nullptr)

@@ -145,8 +145,9 @@ KalvexEditor::KalvexEditor (KalvexProcessor& processorToUse)
     processor.getUndoManager().addChangeListener (this);
     platform.midiLearn().addChangeListener (this);
 
-    // Hook: the update link's three callbacks (onUpdateStateChanged, onUpdateAvailable,
-    // onCheckMessage) are connected here once the link is part of the editor.
+    editorLink.onUpdateStateChanged = [this] { onUpdateStateChanged(); };
+    editorLink.onUpdateAvailable = [this] (const velk::online::UpdateInfo& info) { onUpdateAvailable (info); };
+    editorLink.onCheckMessage = [this] (const juce::String& text) { onCheckMessage (text); };
 
     setWantsKeyboardFocus (true);
     setResizable (true, true);
@@ -157,7 +158,7 @@ KalvexEditor::KalvexEditor (KalvexProcessor& processorToUse)
     refreshTopBar();
     refreshLearnBadges();
 
-    // Hook: the update link's opened() (the daily update check) runs here.
+    editorLink.opened();
 
     startTimer (33);
 
@@ -394,8 +395,8 @@ void KalvexEditor::refreshLearnBadges()
 
 juce::String KalvexEditor::updateBadgeText() const
 {
-    // Hook: the update checker's badge text ("UPDATE " and the latest version) lands here.
-    return {};
+    auto& checker = velk::online::UpdateChecker::instance();
+    return velk::online::badgeText (checker.isUpdateAvailable(), checker.latestInfo().latest);
 }
 
 //==============================================================================
@@ -514,6 +515,18 @@ void KalvexEditor::onUpdateStateChanged()
 {
     refreshTopBar();
     // Hook: an open About card refreshes its rows here.
+}
+
+void KalvexEditor::onUpdateAvailable (const velk::online::UpdateInfo& info)
+{
+    if (pendingAboutReply)
+    {
+        auto reply = std::move (pendingAboutReply);
+        pendingAboutReply = nullptr;
+        reply ("Version " + info.latest + " is available.");
+    }
+
+    // Hook: the update notice (showUpdateAlert with the editor, menuLook and info) opens here.
 }
 
 void KalvexEditor::onCheckMessage (const juce::String& text)

@@ -4,6 +4,7 @@
 #include "ui/editor/TopBar.h"
 #include "ui/look/KalvexPanel.h"
 #include "ui/look/LookAndFeels.h"
+#include "online/EditorLink.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -191,6 +192,7 @@ private:
 
     /** The update link's callbacks. */
     void onUpdateStateChanged();
+    void onUpdateAvailable (const velk::online::UpdateInfo& info);
     void onCheckMessage (const juce::String& text);
 
     /** Hook: the badge text of the update state ("UPDATE " and the latest version). */
@@ -216,6 +218,7 @@ private:
     velk::AboutCard* aboutCard = nullptr;
     vindral::ui::QuickStartPanel* quickStartPanel = nullptr;
     std::function<void (const juce::String&)> pendingAboutReply;
+    velk::online::EditorLink editorLink;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<juce::FileChooser> fileChooser;
     float currentScale = 1.0f;
