@@ -60,7 +60,8 @@ void boxBlurColumn (juce::Image::BitmapData& pixels, int x, BlurScratch& scratch
 class GlassButton : public juce::Button
 {
 public:
-    using juce::Button::Button;
+    /** A button showing `buttonText` (also its name). */
+    explicit GlassButton (const juce::String& buttonText) : juce::Button (buttonText) {}
 
     bool accent = false; ///< filled with the glass accent colour
     bool lit = false;    ///< drawn in its on state

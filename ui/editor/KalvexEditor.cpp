@@ -2,8 +2,13 @@
 
 #include "core/KalvexProcessor.h"
 #include "core/settings/Settings.h"
+#include "core/factory/FactoryPresets.h"
+#include "ui/editor/AboutCard.h"
 #include "ui/editor/Dialogs.h"
 #include "ui/editor/EmbeddedSvg.h"
+#include "ui/editor/QuickStartPanel.h"
+#include "ui/editor/UpdateAlert.h"
+#include "ui/presets/PresetAdapter.h"
 #include "ui/look/HelpTexts.h"
 #include "ui/look/Theme.h"
 
@@ -496,25 +501,92 @@ void KalvexEditor::showPresetBrowser (bool show)
 
 void KalvexEditor::showQuickStart (bool show)
 {
-    // Hook: the quick-start chooser (1100 x 470) opens through openOverlay here.
-    if (! show && quickStartPanel != nullptr)
-        closeOverlay();
+    if (! show)
+    {
+        if (quickStartPanel != nullptr)
+            closeOverlay();
+        return;
+    }
+
+    if (quickStartPanel != nullptr)
+        return;
+
+    // Each tile's summary is that of the last factory entry of its name (none for a
+    // preset that is hidden from the lists).
+    const auto entries = vindral::ui::collectPresets (processor.getParameterTree());
+    auto tiles = vindral::ui::quickStartTiles ([&entries] (const juce::String& name)
+    {
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+            if (! it->isUser && it->name == name)
+                return vindral::ui::presetSummary (*it);
+        return juce::String();
+    });
+    const auto selected = vindral::ui::quickStartSelection (tiles, processor.getPlatform().identity().name);
+
+    auto& platform = processor.getPlatform();
+    vindral::ui::QuickStartPanel::Callbacks callbacks;
+    callbacks.pick = [&platform] (const juce::String& name) { platform.loadFactory (kalvex::factoryPresetIndex (name), true); };
+    callbacks.browseAll = [this]
+    {
+        closeLater ([] (KalvexEditor& editor)
+        {
+            editor.closeOverlay();
+            editor.showPresetBrowser (true);
+        });
+    };
+    callbacks.close = [this]
+    {
+        closeLater ([] (KalvexEditor& editor)
+        {
+            if (editor.quickStartPanel != nullptr)
+                editor.closeOverlay();
+        });
+    };
+    callbacks.getShowAtStartup = [this] { return getQuickStartAtStartup(); };
+    callbacks.setShowAtStartup = [this] (bool on) { setQuickStartAtStartup (on); };
+
+    auto content = std::make_unique<vindral::ui::QuickStartPanel> (std::move (tiles), selected, std::move (callbacks),
+                                                                  vindral::ui::loadEmbeddedSvg ("wordmark-cream.svg"));
+    auto* chooser = content.get();
+    openOverlay (std::move (content), { vindral::ui::QuickStartPanel::panelWidth, vindral::ui::QuickStartPanel::panelHeight });
+    quickStartPanel = chooser;
+
+    if (chooser->isShowing())
+        chooser->grabKeyboardFocus();
 }
 
 void KalvexEditor::showAbout()
 {
-    // Hook: the About card (960 x 420) opens through openOverlay here.
+    if (aboutCard != nullptr)
+        return;
+
+    auto info = vindral::ui::aboutInfo();
+    info.checkForUpdates = [this] (std::function<void (const juce::String&)> reply)
+    {
+        pendingAboutReply = std::move (reply);
+        editorLink.checkNow();
+    };
+
+    auto content = std::make_unique<velk::AboutCard> (std::move (info));
+    auto* card = content.get();
+    openOverlay (std::move (content), { 960, 420 });
+    aboutCard = card;
 }
 
 void KalvexEditor::onStatusBadgeClicked()
 {
-    // Hook: a badge beginning with "UPDATE" shows the update notice here.
+    if (! topBar.getBadge().startsWith ("UPDATE"))
+        return;
+
+    keepDialog (velk::showUpdateAlert (this, &menuLook, velk::online::UpdateChecker::instance().latestInfo()));
 }
 
 void KalvexEditor::onUpdateStateChanged()
 {
     refreshTopBar();
-    // Hook: an open About card refreshes its rows here.
+
+    if (aboutCard != nullptr)
+        aboutCard->refreshRows();
 }
 
 void KalvexEditor::onUpdateAvailable (const velk::online::UpdateInfo& info)
@@ -526,7 +598,7 @@ void KalvexEditor::onUpdateAvailable (const velk::online::UpdateInfo& info)
         reply ("Version " + info.latest + " is available.");
     }
 
-    // Hook: the update notice (showUpdateAlert with the editor, menuLook and info) opens here.
+    keepDialog (velk::showUpdateAlert (this, &menuLook, info));
 }
 
 void KalvexEditor::onCheckMessage (const juce::String& text)

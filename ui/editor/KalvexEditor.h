@@ -115,13 +115,14 @@ public:
     /** Hook: the preset browser opens here (true) or closes (false). */
     void showPresetBrowser (bool show);
 
-    /** Hook: the quick-start chooser opens here (true) or closes (false). */
+    /** Opens the quick-start chooser over the canvas (true; nothing when it is open
+        already) or closes it (false; nothing when it is not open). */
     void showQuickStart (bool show);
 
-    /** Hook: the About card opens here. */
+    /** Opens the About card (nothing when it is open already). */
     void showAbout();
 
-    /** Hook: a click on the top bar's badge (the update notice). */
+    /** A click on the top bar's badge: an "UPDATE ..." badge shows the update notice. */
     void onStatusBadgeClicked();
 
     //==============================================================================
@@ -169,6 +170,7 @@ public:
     vindral::ui::KalvexPanel& getPanel() noexcept { return panel; }
     velk::GlassOverlay* getOverlay() const noexcept { return overlay.get(); }
     velk::MenuLook& getMenuLook() noexcept { return menuLook; }
+    velk::online::EditorLink& getEditorLink() noexcept { return editorLink; }
     juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.get(); }
     juce::FileChooser* getFileChooser() const noexcept { return fileChooser.get(); }
 
@@ -195,7 +197,7 @@ private:
     void onUpdateAvailable (const velk::online::UpdateInfo& info);
     void onCheckMessage (const juce::String& text);
 
-    /** Hook: the badge text of the update state ("UPDATE " and the latest version). */
+    /** The badge text of the update state ("UPDATE " and the latest version, or empty). */
     juce::String updateBadgeText() const;
 
     /** Under the CLAP wrapper: re-applies the bounds of the host window the editor sits in. */
