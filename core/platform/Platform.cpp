@@ -7,6 +7,7 @@
 #include "core/platform/PlatformDetail.h"
 #include "core/params/ValueCompare.h"
 #include "core/presets/Presets.h"
+#include "online/Diagnostics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -252,7 +253,10 @@ bool Platform::loadPresetFile (const juce::File& file)
     const auto preset = velk::presets::readPresetFile (file);
 
     if (! preset.has_value())
+    {
+        velk::diag::appendLogLine ("Preset file refused: not a readable preset");
         return false;
+    }
 
     const auto isUser = velk::presets::isUserPresetFile (file);
     const auto storedName = preset->name.trim();

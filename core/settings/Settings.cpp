@@ -2,6 +2,7 @@
 
 #include "core/os/UserFolders.h"
 #include "core/text/CheckedXml.h"
+#include "online/Diagnostics.h"
 
 namespace velk::settings
 {
@@ -59,7 +60,12 @@ namespace
             const auto aside = file.getSiblingFile (damagedFileName).getNonexistentSibling();
 
             if (! file.moveFileTo (aside))
+            {
+                velk::diag::appendLogLine ("Settings file unreadable and could not be set aside: defaults in use, nothing saved");
                 return new juce::PropertiesFile (juce::File(), options());
+            }
+
+            velk::diag::appendLogLine ("Settings file unreadable: kept as " + aside.getFileName() + ", defaults in use");
         }
 
         return new juce::PropertiesFile (file, options());

@@ -1,3 +1,4 @@
+#include "online/Diagnostics.h"
 #include "core/presets/Presets.h"
 #include "core/settings/Settings.h"
 
@@ -205,6 +206,8 @@ TEST (Settings, ADamagedFileIsSetAsideAndTheDefaultsUsed)
                                                            : "settings.damaged(" + juce::String (round) + ").xml");
         ASSERT_TRUE (aside.existsAsFile());
         EXPECT_EQ (bytesOf (aside), juce::MemoryBlock (c.content.data(), c.content.size()));
+        EXPECT_TRUE (velk::diag::logFile().loadFileAsString().contains ("kept as " + aside.getFileName()))
+            << "the log says where the damaged file went";
 
         velk::settings::file()->setValue (keys::quickStartSeen, true);
         EXPECT_TRUE (readBackFromDisk()->getBoolValue (keys::quickStartSeen, false)) << "a sound file again";
