@@ -62,24 +62,6 @@ bool nextValuesOrRest (Ramp& ramp, double* row, int n) noexcept
     return true;
 }
 
-/** Whether the first n frames are all finite: x * 0 is 0 for finite x and NaN for
-    NaN and the infinities, and a sum of such terms is 0 exactly when all are 0, in
-    whatever order it is taken (four sums here, so that the loop runs on vectors). */
-inline bool allFinite (const DoublePair* x, int n) noexcept
-{
-    DoublePair sums[4] {};
-    int i = 0;
-
-    for (; i + 4 <= n; i += 4)
-        for (int k = 0; k < 4; ++k)
-            sums[k] += x[i + k] * 0.0;
-
-    for (; i < n; ++i)
-        sums[0] += x[i] * 0.0;
-
-    const auto sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
-    return sum[0] == 0.0 && sum[1] == 0.0;
-}
 
 inline float onAtHalf (const std::atomic<float>* p) noexcept
 {
@@ -520,7 +502,7 @@ void BlockEngine::render (juce::AudioBuffer<float>& buffer, int numChannels) noe
         // A NaN or an infinity (in the input, or from a control) that has reached a
         // filter or an oversampler would stay in its state for good and silence
         // everything after it: start those states afresh. Finite audio never gets here.
-        if (! core.statesAreFinite() || ! allFinite (wetFrames.data(), m) || ! allFinite (dryFrames.data(), m))
+        if (! statesAreFinite())
             clearNonFiniteStates();
     }
 }
@@ -615,6 +597,15 @@ void BlockEngine::mixOutput (float* left, float* right, int m) noexcept
         if (right != nullptr)
             right[i] = (float) out[1];
     }
+}
+
+bool BlockEngine::statesAreFinite() const noexcept
+{
+    if (! core.statesAreFinite())
+        return false;
+
+    auto* os = oversampler();
+    return os == nullptr || os->statesAreFinite();
 }
 
 void BlockEngine::clearNonFiniteStates() noexcept

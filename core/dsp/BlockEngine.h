@@ -145,6 +145,7 @@ private:
     void updateEstimatePoints() noexcept;
     int channelModeParameter() const noexcept;
     int factorFromParameter() const noexcept;
+    bool statesAreFinite() const noexcept;
     void clearNonFiniteStates() noexcept;
     WetDryOversampler* oversampler() const noexcept;
 

@@ -268,6 +268,28 @@ void WetDryOversampler::reset() noexcept
     }
 }
 
+bool WetDryOversampler::statesAreFinite() const noexcept
+{
+    // x * 0 is 0 for finite x and NaN otherwise; the order of the sum does not matter.
+    Quad up {}, down {};
+
+    for (int n = 0; n < numStages; ++n)
+    {
+        const auto& s = stages[n];
+
+        for (int k = 0; k < s.upCount; ++k)
+            up += s.upState[k] * 0.0;
+
+        for (int k = 0; k < s.downCount; ++k)
+            down += s.downState[k] * 0.0;
+
+        down += s.delay * 0.0;
+    }
+
+    const auto sum = up + down;
+    return sum[0] == 0.0 && sum[1] == 0.0 && sum[2] == 0.0 && sum[3] == 0.0;
+}
+
 DoublePair* WetDryOversampler::up (const DoublePair* wet, const DoublePair* dry, int n) noexcept
 {
     kernels.up (stages, numStages, wet, dry, n, middle, topWet, topDry);

@@ -31,6 +31,10 @@ public:
     /** Clears every filter state. */
     void reset() noexcept;
 
+    /** True while every filter state holds a finite number (a NaN or an infinity that
+        got in stays for good). */
+    bool statesAreFinite() const noexcept;
+
     /** Up-samples n frames of both signals; returns the n times factor frames of the
         oversampled wet signal, to be worked on in place before down(). */
     DoublePair* up (const DoublePair* wet, const DoublePair* dry, int n) noexcept;

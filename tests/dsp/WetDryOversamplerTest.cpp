@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 using namespace kalvex;
 
@@ -102,5 +103,26 @@ TEST (WetDryOversampler, ComputesWhatTheJuceOversamplersCompute)
             }
 
             EXPECT_GT (compared, 2 * 200 * 20);
+        }
+}
+
+TEST (WetDryOversampler, ReportsStatesThatAreNoNumbersUntilReset)
+{
+    for (int stages : { 1, 2 })
+        for (bool dry : { false, true })
+        {
+            WetDryOversampler os (stages);
+            DoublePair wet[8] {}, dryFrames[8] {};
+            os.up (wet, dryFrames, 8);
+            os.down (wet, dryFrames, 8);
+            EXPECT_TRUE (os.statesAreFinite());
+
+            (dry ? dryFrames : wet)[3] = DoublePair { 0.0, std::numeric_limits<double>::infinity() };
+            os.up (wet, dryFrames, 8);
+            os.down (wet, dryFrames, 8);
+            EXPECT_FALSE (os.statesAreFinite()) << stages << " " << dry;
+
+            os.reset();
+            EXPECT_TRUE (os.statesAreFinite());
         }
 }
