@@ -63,6 +63,105 @@ bool nextValuesOrRest (Ramp& ramp, double* row, int n) noexcept
 }
 
 
+// The input and output stages run channel by channel over the frames, so that they
+// run on whole vectors; each sample still meets the operations of the formulas in
+// their order. Written once, compiled for any x86-64 processor and for AVX2 (without
+// FMA, so every product is rounded before its sum).
+#define KALVEX_ALWAYS_INLINE inline __attribute__ ((always_inline))
+
+/** The output stage's per-sample values; with atRest only their first entries count. */
+struct OutputRows
+{
+    const double* wetGain;
+    const double* outGain;
+    const double* mix;
+    const double* fade;
+};
+
+/** Lane `lane` of the frames into channel x: e = G wet - dry; unless delta,
+    e = dry + k e; y = e V; x = y + (x - y) fade. */
+template <bool atRest, bool delta>
+KALVEX_ALWAYS_INLINE void mixLaneBody (float* __restrict x, const double* __restrict wet, const double* __restrict dry,
+                                       int lane, int m, const OutputRows& g) noexcept
+{
+    for (int i = 0; i < m; ++i)
+    {
+        const auto r = atRest ? 0 : i;
+        const auto w = wet[2 * i + lane];
+        const auto d = dry[2 * i + lane];
+        const auto e = g.wetGain[r] * w - d;
+        const auto y = (delta ? e : d + g.mix[r] * e) * g.outGain[r];
+        const auto in = (double) x[i];
+        x[i] = (float) (y + (in - y) * g.fade[r]);
+    }
+}
+
+/** The trimmed input of channel x into lane `lane` of the dry and the wet frames. */
+template <bool trimMoves>
+KALVEX_ALWAYS_INLINE void trimLaneBody (const float* __restrict x, double* __restrict dry, double* __restrict wet,
+                                        int lane, int m, const double* __restrict trim) noexcept
+{
+    for (int i = 0; i < m; ++i)
+    {
+        const auto v = (double) x[i] * trim[trimMoves ? i : 0];
+        dry[2 * i + lane] = v;
+        wet[2 * i + lane] = v;
+    }
+}
+
+using MixLane = void (*) (float*, const double*, const double*, int, int, const OutputRows&) noexcept;
+using TrimLane = void (*) (const float*, double*, double*, int, int, const double*) noexcept;
+
+template <bool atRest, bool delta>
+void mixLanePlain (float* x, const double* wet, const double* dry, int lane, int m, const OutputRows& g) noexcept
+{
+    mixLaneBody<atRest, delta> (x, wet, dry, lane, m, g);
+}
+
+template <bool trimMoves>
+void trimLanePlain (const float* x, double* dry, double* wet, int lane, int m, const double* trim) noexcept
+{
+    trimLaneBody<trimMoves> (x, dry, wet, lane, m, trim);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+template <bool atRest, bool delta>
+__attribute__ ((target ("avx2"))) void mixLaneAvx2 (float* x, const double* wet, const double* dry, int lane, int m,
+                                                    const OutputRows& g) noexcept
+{
+    mixLaneBody<atRest, delta> (x, wet, dry, lane, m, g);
+}
+
+template <bool trimMoves>
+__attribute__ ((target ("avx2"))) void trimLaneAvx2 (const float* x, double* dry, double* wet, int lane, int m,
+                                                     const double* trim) noexcept
+{
+    trimLaneBody<trimMoves> (x, dry, wet, lane, m, trim);
+}
+#endif
+
+struct StageLoops
+{
+    MixLane mix[2][2];   ///< [atRest][delta]
+    TrimLane trim[2];    ///< [trimMoves]
+};
+
+StageLoops chooseStageLoops() noexcept
+{
+   #if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports ("avx2"))
+        return { { { mixLaneAvx2<false, false>, mixLaneAvx2<false, true> }, { mixLaneAvx2<true, false>, mixLaneAvx2<true, true> } },
+                 { trimLaneAvx2<false>, trimLaneAvx2<true> } };
+   #endif
+
+    return { { { mixLanePlain<false, false>, mixLanePlain<false, true> }, { mixLanePlain<true, false>, mixLanePlain<true, true> } },
+             { trimLanePlain<false>, trimLanePlain<true> } };
+}
+
+// Chosen while the library loads, so no audio thread ever pays for the choice.
+const StageLoops stageLoops = chooseStageLoops();
+
 inline float onAtHalf (const std::atomic<float>* p) noexcept
 {
     return load (p) >= 0.5f ? 1.0f : 0.0f;
@@ -481,14 +580,12 @@ void BlockEngine::render (juce::AudioBuffer<float>& buffer, int numChannels) noe
             }
         }
 
-        const float* const in0 = x0 + p;
-        const float* const in1 = x1 != nullptr ? x1 + p : in0;
-
-        for (int i = 0; i < m; ++i)
         {
-            const auto k = (size_t) i;
-            dryFrames[k] = DoublePair { (double) in0[i], (double) in1[i] } * inTrimRow[trimMoves ? k : 0];
-            wetFrames[k] = dryFrames[k];
+            const auto trim = stageLoops.trim[trimMoves ? 1 : 0];
+            auto* const dry = (double*) dryFrames.data();
+            auto* const wet = (double*) wetFrames.data();
+            trim (x0 + p, dry, wet, 0, m, inTrimRow.data());
+            trim (x1 != nullptr ? x1 + p : x0 + p, dry, wet, 1, m, inTrimRow.data());
         }
 
         processOversampled (m, channelMode);
@@ -574,29 +671,15 @@ bool BlockEngine::prepareOutputRows (int m, bool trimMoves) noexcept
 template <bool atRest>
 void BlockEngine::mixOutput (float* left, float* right, int m) noexcept
 {
-    const auto* const wetGain = wetGainRow.data();
-    const auto* const outGain = outGainRow.data();
-    const auto* const mix = mixRow.data();
-    const auto* const fade = fadeRow.data();
-    const auto* const wet = wetFrames.data();
-    const auto* const dry = dryFrames.data();
-    const auto* const in1 = right != nullptr ? right : left;
-    const auto delta = deltaOn;
+    const OutputRows rows { wetGainRow.data(), outGainRow.data(), mixRow.data(), fadeRow.data() };
+    const auto mix = stageLoops.mix[atRest ? 1 : 0][deltaOn ? 1 : 0];
+    const auto* const wet = (const double*) wetFrames.data();
+    const auto* const dry = (const double*) dryFrames.data();
 
-    // e = G wet - dry; unless delta, e = dry + k e; y = e V; out = y + (x - y) fade.
-    for (int i = 0; i < m; ++i)
-    {
-        const auto r = atRest ? 0 : i;
-        const auto e = wetGain[r] * wet[i] - dry[i];
-        const auto y = (delta ? e : dry[i] + mix[r] * e) * outGain[r];
-        const auto x = DoublePair { (double) left[i], (double) in1[i] };
-        const auto out = y + (x - y) * fade[r];
+    mix (left, wet, dry, 0, m, rows);
 
-        left[i] = (float) out[0];
-
-        if (right != nullptr)
-            right[i] = (float) out[1];
-    }
+    if (right != nullptr)
+        mix (right, wet, dry, 1, m, rows);
 }
 
 bool BlockEngine::statesAreFinite() const noexcept
