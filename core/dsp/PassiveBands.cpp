@@ -20,11 +20,15 @@ double couplingFactor (double shape) noexcept
 }
 } // namespace
 
-void powerRatios (const Biquad& b, const double* __restrict cosW, const double* __restrict sinW,
-                  const double* __restrict cos2W, const double* __restrict sin2W, int count,
-                  double* __restrict ratios) noexcept
+namespace
 {
-    // Biquad::powerRatio at every point, written so that the points run side by side.
+/** Biquad::powerRatio at every point, written so that the points run side by side;
+    compiled for any x86-64 processor and for AVX2 (without FMA). */
+inline __attribute__ ((always_inline)) void powerRatiosBody (const Biquad& b, const double* __restrict cosW,
+                                                             const double* __restrict sinW, const double* __restrict cos2W,
+                                                             const double* __restrict sin2W, int count,
+                                                             double* __restrict ratios) noexcept
+{
     for (int j = 0; j < count; ++j)
     {
         const auto nRe = b.b0 + b.b1 * cosW[j] + b.b2 * cos2W[j];
@@ -33,6 +37,44 @@ void powerRatios (const Biquad& b, const double* __restrict cosW, const double* 
         const auto dIm = -(b.a1 * sinW[j] + b.a2 * sin2W[j]);
         ratios[j] = (nRe * nRe + nIm * nIm) / (dRe * dRe + dIm * dIm);
     }
+}
+
+using PowerRatios = void (*) (const Biquad&, const double*, const double*, const double*, const double*, int, double*) noexcept;
+
+void powerRatiosPlain (const Biquad& b, const double* cosW, const double* sinW, const double* cos2W, const double* sin2W,
+                       int count, double* ratios) noexcept
+{
+    powerRatiosBody (b, cosW, sinW, cos2W, sin2W, count, ratios);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__ ((target ("avx2"))) void powerRatiosAvx2 (const Biquad& b, const double* cosW, const double* sinW,
+                                                        const double* cos2W, const double* sin2W, int count,
+                                                        double* ratios) noexcept
+{
+    powerRatiosBody (b, cosW, sinW, cos2W, sin2W, count, ratios);
+}
+#endif
+
+PowerRatios choosePowerRatios() noexcept
+{
+   #if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports ("avx2"))
+        return powerRatiosAvx2;
+   #endif
+
+    return powerRatiosPlain;
+}
+
+// Chosen while the library loads, so no audio thread ever pays for the choice.
+const PowerRatios powerRatiosLoop = choosePowerRatios();
+} // namespace
+
+void powerRatios (const Biquad& b, const double* cosW, const double* sinW, const double* cos2W, const double* sin2W,
+                  int count, double* ratios) noexcept
+{
+    powerRatiosLoop (b, cosW, sinW, cos2W, sin2W, count, ratios);
 }
 
 double designFrequencyLimit (double rate) noexcept
