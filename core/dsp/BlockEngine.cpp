@@ -29,24 +29,9 @@ inline float gainOf (float db) noexcept
     return db > -100.0f ? std::pow (10.0f, 0.05f * db) : 0.0f;
 }
 
-/** Writes a ramp's next n values (as doubles) into row: what n calls of getNextValue
-    give, so a ramp at rest fills its target. Returns whether the ramp was moving. */
-template <typename Ramp>
-bool nextValues (Ramp& ramp, double* row, int n) noexcept
-{
-    if (! ramp.isSmoothing())
-    {
-        std::fill (row, row + n, (double) ramp.getTargetValue());
-        return false;
-    }
-
-    for (int i = 0; i < n; ++i)
-        row[i] = (double) ramp.getNextValue();
-
-    return true;
-}
-
-/** Like nextValues, but a ramp at rest only sets row[0] (its target). */
+/** Writes a ramp's next n values (as doubles) into row, what n calls of getNextValue
+    give; a ramp at rest (whose every value is its target) only sets row[0]. Returns
+    whether the ramp was moving. */
 template <typename Ramp>
 bool nextValuesOrRest (Ramp& ramp, double* row, int n) noexcept
 {
@@ -61,7 +46,6 @@ bool nextValuesOrRest (Ramp& ramp, double* row, int n) noexcept
 
     return true;
 }
-
 
 // The input and output stages run channel by channel over the frames, so that they
 // run on whole vectors; each sample still meets the operations of the formulas in
@@ -538,7 +522,6 @@ void BlockEngine::render (juce::AudioBuffer<float>& buffer, int numChannels) noe
     float* const x0 = buffer.getWritePointer (0);
     float* const x1 = n > 1 ? buffer.getWritePointer (1) : nullptr;
     const auto total = buffer.getNumSamples();
-
 
     for (int p = 0; p < total; p += maxSubBlock)
     {
