@@ -148,16 +148,3 @@ void BM_SilenceAfterLoudInput (benchmark::State& state)
 
 BENCHMARK (BM_SilenceAfterLoudInput)->Iterations (30)->Unit (benchmark::kMillisecond);
 } // namespace
-
-int main (int argc, char** argv)
-{
-    const juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,7 +3,10 @@
 #include "core/dsp/BlockEngine.h"
 #include "core/params/ParameterIds.h"
 #include "core/params/ParameterLayout.h"
+#include "online/Diagnostics.h"
 #include "online/JobRunner.h"
+#include "online/ProductInfo.h"
+#include "ui/editor/KalvexEditor.h"
 #include "ui/look/ImageCache.h"
 
 KalvexProcessor::KalvexProcessor()
@@ -24,6 +27,9 @@ KalvexProcessor::KalvexProcessor()
     bypassParameter = dynamic_cast<juce::AudioParameterBool*> (tree.getParameter (kalvex::ids::bypass));
 
     vindral::ui::retainImageCache();
+
+    velk::diag::appendLogLine (juce::String ("Loaded: ") + velk::online::productWord + " " + velk::online::productVersion
+                               + " (" + velk::diag::wrapperTypeName (*this) + ") in " + juce::PluginHostType().getHostDescription());
 }
 
 KalvexProcessor::~KalvexProcessor()
@@ -36,9 +42,11 @@ KalvexProcessor::~KalvexProcessor()
 //==============================================================================
 const juce::String KalvexProcessor::getName() const { return "KALVEX EQ"; }
 
-void KalvexProcessor::prepareToPlay (double sampleRate, int)
+void KalvexProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     engine->prepare (sampleRate); // pieces of at most 64 samples, whatever the block size
+
+    velk::diag::appendLogLine ("Prepared: " + juce::String (sampleRate) + " Hz, block " + juce::String (maximumExpectedSamplesPerBlock));
 }
 
 void KalvexProcessor::releaseResources() {}
@@ -91,7 +99,7 @@ juce::AudioProcessorParameter* KalvexProcessor::getBypassParameter() const { ret
 
 juce::AudioProcessorEditor* KalvexProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new KalvexEditor (*this);
 }
 
 bool KalvexProcessor::hasEditor() const { return true; }

@@ -9,25 +9,21 @@
 
 namespace velk::online
 {
+Job::Job (std::function<void()> f) : juce::Thread ("KALVEX online"), function (std::move (f)) {}
+
+Job::~Job()
+{
+    stopThread (6000);
+}
+
+void Job::run()
+{
+    if (function != nullptr)
+        function();
+}
+
 namespace
 {
-class Job final : public juce::Thread
-{
-public:
-    explicit Job (std::function<void()> f) : juce::Thread ("KALVEX online"), function (std::move (f)) {}
-
-    ~Job() override { stopThread (6000); }
-
-    void run() override
-    {
-        if (function != nullptr)
-            function();
-    }
-
-private:
-    std::function<void()> function;
-};
-
 constexpr int numSlots = 1;
 
 struct JobTable

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <functional>
 
 /** Background work on process-wide worker threads, one slot per kind of work.
+
+    A slot runs one job at a time on a fresh thread and refuses new work while that
+    job runs. The threads are shared by every plug-in instance in the process and
+    are stopped when the last processor goes (acquire/release below).
 
     All functions may be called on any thread.
 */
@@ -10,6 +16,24 @@ namespace velk::online
 {
 /** The slot of the update check. */
 inline constexpr int updateJobSlot = 0;
+
+/** One piece of background work: a thread named "KALVEX online" that runs its
+    function once and then ends. */
+class Job final : public juce::Thread
+{
+public:
+    explicit Job (std::function<void()> function);
+
+    /** Stops the thread, waiting up to 6000 ms. */
+    ~Job() override;
+
+    void run() override;
+
+private:
+    std::function<void()> function;
+
+    JUCE_DECLARE_NON_COPYABLE (Job)
+};
 
 /** Starts the function on the slot's own new worker thread; returns false (and
     drops the function unrun) while the slot's previous job is still running. */

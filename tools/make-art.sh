@@ -8,6 +8,6 @@ build="${KALVEX_ART_BUILD_DIR:-$root/build/art}"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKALVEX_BUILD_TOOLS=ON \
       -DKALVEX_BUILD_TESTS=OFF -DKALVEX_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target KalvexArtGen -j"$(nproc)"
+cmake --build "$build" --target KalvexArtGen -j"${KALVEX_JOBS:-$(nproc)}"
 
 "$build/tools/artgen/KalvexArtGen_artefacts/Release/KalvexArtGen" "$root/resources" "$@"

@@ -10,7 +10,8 @@ build="${KALVEX_BUILD_DIR:-$root/build/test}"
 # The test in a real DAW needs Ardour; it is skipped when Ardour cannot be installed.
 "$root/tools/deps-ardour.sh"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKALVEX_BUILD_TESTS=ON -DKALVEX_BUILD_BENCH=ON
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKALVEX_BUILD_TESTS=ON -DKALVEX_BUILD_BENCH=ON \
+      -DKALVEX_CLAP_JUCE_EXTENSIONS_DIR="${KALVEX_CLAP_JUCE_EXTENSIONS_DIR:-}"
 cmake --build "$build" -j"${KALVEX_JOBS:-$(nproc)}"
 
 # Rendering needs no display, but give one to anything that asks for it.

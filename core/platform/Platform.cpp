@@ -147,7 +147,7 @@ juce::String Platform::copyLabel() const
 
 void Platform::setUiSize (float scale) noexcept
 {
-    uiScale.store (scale > 0.0f ? juce::jlimit (0.75f, 2.0f, scale) : 0.0f);
+    uiScale.store (std::isfinite (scale) && scale > 0.0f ? juce::jlimit (0.75f, 2.0f, scale) : 0.0f);
 }
 
 Platform::Slot Platform::slot (int index) const

@@ -109,7 +109,8 @@ public:
     /** "A → B" while slot A is active, "B → A" while slot B is. */
     juce::String copyLabel() const;
 
-    /** Any thread: stores the editor's scale, clamped to 0.75..2 (0 when not above 0). */
+    /** Any thread: stores the editor's scale, clamped to 0.75..2 (0, unset, when it is
+        not a positive finite number). */
     void setUiSize (float scale) noexcept;
 
     /** Any thread: the editor's scale, 0 while none has been set. */

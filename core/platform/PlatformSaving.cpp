@@ -5,6 +5,7 @@
 
 #include "core/factory/FactoryPresets.h"
 #include "core/platform/PlatformDetail.h"
+#include "online/Diagnostics.h"
 
 namespace vindral
 {
@@ -51,6 +52,8 @@ int Platform::saveUserPreset (const juce::String& name, const velk::presets::Pre
 
     if (result == velk::presets::saved)
         setIdentity ({ savedName, 1, activeSlot() }, true);
+    else if (result == velk::presets::writeFailed)
+        velk::diag::appendLogLine ("Saving a user preset failed: the presets folder or file is not writable");
 
     return result;
 }
@@ -91,7 +94,10 @@ Platform::FileSaveResult Platform::savePresetFile (const juce::File& chosen, boo
     preset.name = file.getFileNameWithoutExtension();
 
     if (file.isDirectory() || ! velk::presets::writePresetFile (file, preset))
+    {
+        velk::diag::appendLogLine ("Saving a preset file failed");
         return FileSaveResult::failed;
+    }
 
     if (velk::presets::isUserPresetFile (file))
         setIdentity ({ preset.name, 1, activeSlot() }, true);

@@ -5,6 +5,7 @@
 #include "core/KalvexProcessor.h"
 #include "core/factory/FactoryPresets.h"
 #include "core/platform/PlatformDetail.h"
+#include "online/Diagnostics.h"
 
 namespace vindral
 {
@@ -115,7 +116,10 @@ void Platform::setState (const void* data, int sizeInBytes)
     auto state = readStateTree (data, sizeInBytes);
 
     if (! state.isValid())
+    {
+        velk::diag::appendLogLine ("State restore refused: no readable state (" + juce::String (sizeInBytes) + " bytes)");
         return;
+    }
 
     // No message loop at all: nothing else can run the timer, restore right here.
     if (onMessageThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
@@ -207,6 +211,7 @@ void Platform::restore (juce::ValueTree state)
     // Repair: non-finite values dropped (the parameter takes its default), values
     // outside the range moved to its nearest end; values inside stay as written.
     const auto parameters = rangedParameters();
+    int repaired = 0;
 
     for (auto* parameter : parameters)
     {
@@ -217,6 +222,7 @@ void Platform::restore (juce::ValueTree state)
 
         const auto value = (float) (double) child.getProperty (detail::valueProperty);
         const auto& range = parameter->getNormalisableRange();
+        repaired += (! std::isfinite (value) || value < range.start || value > range.end) ? 1 : 0;
 
         if (! std::isfinite (value))
             child.removeProperty (detail::valueProperty, nullptr);
@@ -278,6 +284,8 @@ void Platform::restore (juce::ValueTree state)
     releaseArmedSwitch();
 
     processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
+
+    velk::diag::appendLogLine ("State restored" + (repaired > 0 ? ", " + juce::String (repaired) + " values repaired" : juce::String()));
 }
 
 //==============================================================================

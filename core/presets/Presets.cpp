@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
@@ -251,12 +253,26 @@ juce::Array<juce::File> listUserPresetFiles()
 {
     auto files = presetsFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*") + fileExtension);
 
-    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    // Each file name is made once, not twice per comparison: with thousands of
+    // presets that is most of the listing's time.
+    std::vector<std::pair<juce::String, juce::File>> named;
+    named.reserve ((size_t) files.size());
+
+    for (const auto& file : files)
+        named.emplace_back (file.getFileName(), file);
+
+    std::sort (named.begin(), named.end(), [] (const auto& a, const auto& b)
     {
-        return a.getFileName().compareNatural (b.getFileName(), false) < 0;
+        return a.first.compareNatural (b.first, false) < 0;
     });
 
-    return files;
+    juce::Array<juce::File> sorted;
+    sorted.ensureStorageAllocated ((int) named.size());
+
+    for (auto& entry : named)
+        sorted.add (std::move (entry.second));
+
+    return sorted;
 }
 
 juce::String safeFileName (const juce::String& name)
@@ -471,6 +487,14 @@ juce::String renameUserPreset (const juce::String& oldName, const juce::String& 
 
 bool deleteUserPreset (const juce::String& name)
 {
+    bool movedToTrash = false;
+    return deleteUserPreset (name, movedToTrash);
+}
+
+bool deleteUserPreset (const juce::String& name, bool& movedToTrash)
+{
+    movedToTrash = false;
+
     if (name.isEmpty())
         return false;
 
@@ -479,7 +503,9 @@ bool deleteUserPreset (const juce::String& name)
     if (! file.existsAsFile())
         return false;
 
-    if (! moveToTrash (file) && ! file.deleteFile())
+    movedToTrash = moveToTrash (file);
+
+    if (! movedToTrash && ! file.deleteFile())
         return false;
 
     renameInList (settings::keys::favourites, presetKey (true, name), {});

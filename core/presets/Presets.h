@@ -146,6 +146,11 @@ juce::String renameUserPreset (const juce::String& oldName, const juce::String& 
     the file could not be removed. */
 bool deleteUserPreset (const juce::String& name);
 
+/** The same, and tells where the file went: movedToTrash is true when it went to the
+    trash, false when the trash could not be used and the file was deleted (or when
+    nothing was removed). */
+bool deleteUserPreset (const juce::String& name, bool& movedToTrash);
+
 //==============================================================================
 // Lists kept in the settings
 

@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <string>
 #include <unistd.h>
 
@@ -26,6 +27,20 @@ std::string makeTemporaryHome()
     return pattern;
 }
 
+/** Hosts install an X error handler; a bare test process has Xlib's default one,
+    which exits on the first error. Without a window manager (Xvfb) some of the
+    atoms JUCE sets on its windows do not exist, so a shown window would end the
+    test. Ignore X errors the way a host does. */
+void ignoreXErrors()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
+        if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+            set ([] (void*, void*) { return 0; });
+}
+
 void pointUserFoldersAt (const std::string& home)
 {
     setenv ("HOME", home.c_str(), 1);
@@ -41,6 +56,7 @@ int main (int argc, char** argv)
     pointUserFoldersAt (home);
 
     testing::InitGoogleTest (&argc, argv);
+    ignoreXErrors();
 
     int result = 0;
     {

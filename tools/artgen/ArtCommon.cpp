@@ -5,6 +5,9 @@
 
 #include <png.h>
 
+#include <cstdio> // before jpeglib.h, which needs FILE
+#include <jpeglib.h>
+
 #include <cmath>
 #include <cstdio>
 
@@ -246,11 +249,57 @@ bool writePng (const juce::Image& image, const juce::File& file)
 
 bool writeJpeg (const juce::Image& image, const juce::File& file, float quality)
 {
+    // libjpeg directly rather than JUCE's writer: full-resolution colour (4:4:4, no
+    // chroma subsampling), so thin red marks stay red at one pixel per unit.
     file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::JPEGImageFormat jpeg;
-    jpeg.setQuality (quality);
-    return out.openedOk() && jpeg.writeImageToStream (image.convertedToFormat (juce::Image::RGB), out);
+    auto* fp = std::fopen (file.getFullPathName().toRawUTF8(), "wb");
+
+    if (fp == nullptr)
+        return false;
+
+    const auto w = image.getWidth(), h = image.getHeight();
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    std::vector<JSAMPLE> row ((size_t) w * 3);
+
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error (&errors);
+    jpeg_create_compress (&info);
+    jpeg_stdio_dest (&info, fp);
+
+    info.image_width = (JDIMENSION) w;
+    info.image_height = (JDIMENSION) h;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults (&info);
+    jpeg_set_quality (&info, juce::jlimit (1, 100, juce::roundToInt (quality * 100.0f)), TRUE);
+    info.optimize_coding = TRUE;
+
+    for (int c = 0; c < info.num_components; ++c)
+    {
+        info.comp_info[c].h_samp_factor = 1;
+        info.comp_info[c].v_samp_factor = 1;
+    }
+
+    jpeg_start_compress (&info, TRUE);
+
+    for (int y = 0; y < h; ++y)
+    {
+        for (int x = 0; x < w; ++x)
+        {
+            const auto colour = data.getPixelColour (x, y);
+            row[(size_t) x * 3] = colour.getRed();
+            row[(size_t) x * 3 + 1] = colour.getGreen();
+            row[(size_t) x * 3 + 2] = colour.getBlue();
+        }
+
+        auto* rowPointer = row.data();
+        jpeg_write_scanlines (&info, &rowPointer, 1);
+    }
+
+    jpeg_finish_compress (&info);
+    jpeg_destroy_compress (&info);
+    return std::fclose (fp) == 0;
 }
 
 juce::String svgPathData (const juce::Path& path)

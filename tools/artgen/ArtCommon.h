@@ -99,9 +99,6 @@ void writePreview (const juce::File& panelFolder, const juce::File& outFolder);
 /** Paints a lamp or switch cap in panel units (shared by the background and the frames). */
 void paintLamp (juce::Graphics& g, const juce::String& part, bool lit);
 
-/** The lamp caption of a part ("OFF", "20K", "±8"...), empty for the toggles. */
-juce::String lampCaption (const juce::String& part);
-
 /** The maker's emblem in a unit square (0..1). */
 juce::Path makerEmblem();
 

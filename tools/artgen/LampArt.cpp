@@ -4,6 +4,8 @@
 
 #include "ArtCommon.h"
 
+#include "ui/look/LampCaptions.h"
+
 namespace artgen
 {
 namespace
@@ -123,22 +125,6 @@ const juce::StringArray& lampParts()
 }
 } // namespace
 
-juce::String lampCaption (const juce::String& part)
-{
-    static const std::map<juce::String, juce::String> captions {
-        { "preamp0", "OFF" }, { "preamp1", "CLEAN" }, { "preamp2", "IRON" },
-        { "stereo0", "STEREO" }, { "stereo1", "L/R" }, { "stereo2", "M/S" },
-        { "hpf0", "OFF" }, { "hpf1", "20" }, { "hpf2", "40" }, { "hpf3", "80" }, { "hpf4", "160" },
-        { "lpf0", "OFF" }, { "lpf1", "20K" }, { "lpf2", "14K" }, { "lpf3", "9K" }, { "lpf4", "6K" },
-        { "range0", juce::String::fromUTF8 ("\xc2\xb1" "8") }, { "range1", juce::String::fromUTF8 ("\xc2\xb1" "4") },
-    };
-
-    if (auto it = captions.find (part); it != captions.end())
-        return it->second;
-
-    return {};
-}
-
 void paintLamp (juce::Graphics& g, const juce::String& part, bool lit)
 {
     const auto box = partBox (part);
@@ -146,7 +132,7 @@ void paintLamp (juce::Graphics& g, const juce::String& part, bool lit)
     if (part == "eqin")
         paintJewel (g, partCentre (part), lit);
     else
-        paintCap (g, box, lampCaption (part), lit, box.getHeight() >= 22.0f ? 7.6f : 7.2f);
+        paintCap (g, box, vindral::ui::lampCaption (part), lit, box.getHeight() >= 22.0f ? 9.5f : 9.0f);
 
     juce::ignoreUnused (isToggle);
 }

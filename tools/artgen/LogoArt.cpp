@@ -107,23 +107,23 @@ juce::Path makerEmblem()
 
 juce::Path monogramMark()
 {
+    // a geometric K: the stem, the upper arm and the leg that springs from the arm,
+    // all wound the same way so that their overlaps fill as one shape
     juce::Path p;
-    p.startNewSubPath (0, 0);
-    p.lineTo (187, 0);
-    p.lineTo (187, 158);
-    p.lineTo (81, 52);
-    p.lineTo (23, 52);
-    p.lineTo (23, 256);
-    p.lineTo (0, 256);
-    p.closeSubPath();
-    p.startNewSubPath (69, 98);
-    p.lineTo (175, 204);
-    p.lineTo (233, 204);
-    p.lineTo (233, 0);
-    p.lineTo (256, 0);
-    p.lineTo (256, 256);
-    p.lineTo (69, 256);
-    p.closeSubPath();
+    const auto polygon = [&p] (std::initializer_list<juce::Point<float>> points)
+    {
+        auto it = points.begin();
+        p.startNewSubPath (*it);
+
+        while (++it != points.end())
+            p.lineTo (*it);
+
+        p.closeSubPath();
+    };
+
+    polygon ({ { 20, 0 }, { 84, 0 }, { 84, 256 }, { 20, 256 } });
+    polygon ({ { 84, 110 }, { 182, 0 }, { 254, 0 }, { 84, 192 } });
+    polygon ({ { 112, 150 }, { 158, 100 }, { 254, 256 }, { 176, 256 } });
     return p;
 }
 

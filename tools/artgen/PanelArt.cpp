@@ -219,15 +219,17 @@ void drawScale (juce::Graphics& g, const juce::String& part, const juce::StringA
         const bool major = i % 4 == 0;
         const auto inner = r + 5.0f, outer = r + (major ? 11.0f : 8.0f);
         const auto sx = std::sin (a), sy = -std::cos (a);
-        g.setColour ((markCentre && i == 8 ? velk::theme::brick : inkColour).withAlpha (major ? 0.92f : 0.72f));
-        g.drawLine (c.x + sx * inner, c.y + sy * inner, c.x + sx * outer, c.y + sy * outer, major ? 1.15f : 0.8f);
+        const bool centreMark = markCentre && i == 8;
+        g.setColour (centreMark ? velk::theme::brick : inkColour.withAlpha (major ? 0.92f : 0.72f));
+        g.drawLine (c.x + sx * inner, c.y + sy * inner, c.x + sx * outer, c.y + sy * outer,
+                    centreMark ? 2.0f : (major ? 1.15f : 0.8f));
 
         if (major && numbers.size() == 5)
         {
             const auto label = numbers[i / 4];
-            const auto d = r + 17.5f;
-            const juce::Rectangle<float> box (c.x + sx * d - 12.0f, c.y + sy * d - 4.5f, 24.0f, 9.0f);
-            text (g, label, box, juce::Justification::centred, 2, 7.6f, 0.04f, inkColour.withAlpha (0.9f));
+            const auto d = r + 19.0f;
+            const juce::Rectangle<float> box (c.x + sx * d - 14.0f, c.y + sy * d - 5.5f, 28.0f, 11.0f);
+            text (g, label, box, juce::Justification::centred, 2, 9.0f, 0.04f, inkColour.withAlpha (0.95f));
         }
     }
 
@@ -239,21 +241,21 @@ void drawSideCaption (juce::Graphics& g, const juce::String& caption, const juce
 {
     const auto box = partBox (part);
     text (g, caption, { box.getX() - 76.0f, box.getY(), 70.0f, box.getHeight() }, juce::Justification::centredRight,
-          2, 8.5f, 0.12f, inkColour);
+          2, 9.5f, 0.12f, inkColour);
 }
 
 /** A caption printed above a group of the top row, with a short rule either side. */
 void drawTopCaption (juce::Graphics& g, const juce::String& caption, float left, float right)
 {
-    const auto y = 10.5f;
-    const auto f = fonts().font (2, 7.8f, 0.16f);
+    const auto y = 8.0f;
+    const auto f = fonts().font (2, 9.0f, 0.14f);
     const auto w = f.getStringWidthFloat (caption);
     const auto cx = (left + right) * 0.5f;
-    text (g, caption, { cx - w * 0.5f - 2.0f, y, w + 4.0f, 9.0f }, juce::Justification::centred, 2, 7.8f, 0.16f, inkColour);
+    text (g, caption, { cx - w * 0.5f - 2.0f, y, w + 4.0f, 11.0f }, juce::Justification::centred, 2, 9.0f, 0.14f, inkColour);
 
     g.setColour (inkColour.withAlpha (0.55f));
-    g.fillRect (left + 2.0f, y + 4.5f, juce::jmax (0.0f, cx - w * 0.5f - 5.0f - left - 2.0f), 0.6f);
-    g.fillRect (cx + w * 0.5f + 5.0f, y + 4.5f, juce::jmax (0.0f, right - 2.0f - (cx + w * 0.5f + 5.0f)), 0.6f);
+    g.fillRect (left + 2.0f, y + 5.5f, juce::jmax (0.0f, cx - w * 0.5f - 5.0f - left - 2.0f), 0.7f);
+    g.fillRect (cx + w * 0.5f + 5.0f, y + 5.5f, juce::jmax (0.0f, right - 2.0f - (cx + w * 0.5f + 5.0f)), 0.7f);
 }
 
 void drawWordmark (juce::Graphics& g)
@@ -266,8 +268,8 @@ void drawWordmark (juce::Graphics& g)
     g.setColour (velk::theme::brick);
     g.fillPath (textPath (big, "EQ", x + w + 4.0f, baseline));
 
-    text (g, "SEVEN BAND PASSIVE EQUALIZER", { x + 1.0f, 50.0f, 200.0f, 10.0f }, juce::Justification::centredLeft,
-          1, 7.0f, 0.2f, inkColour.withAlpha (0.8f));
+    text (g, "SEVEN BAND PASSIVE EQUALIZER", { x + 1.0f, 50.0f, 200.0f, 11.0f }, juce::Justification::centredLeft,
+          1, 9.0f, 0.12f, inkColour.withAlpha (0.85f));
 }
 
 void drawMakerLogo (juce::Graphics& g)
@@ -300,11 +302,11 @@ void drawDividers (juce::Graphics& g)
 void drawBandLegend (juce::Graphics& g)
 {
     const auto caption = juce::String ("BOOST / CUT  dB");
-    const auto f = fonts().font (2, 7.2f, 0.22f);
+    const auto f = fonts().font (2, 9.0f, 0.18f);
     const auto w = f.getStringWidthFloat (caption);
     const auto y = 82.0f;
-    text (g, caption, { 500.0f - w * 0.5f - 2.0f, y - 4.5f, w + 4.0f, 9.0f }, juce::Justification::centred, 2, 7.2f, 0.22f,
-          inkColour.withAlpha (0.8f));
+    text (g, caption, { 500.0f - w * 0.5f - 2.0f, y - 5.5f, w + 4.0f, 11.0f }, juce::Justification::centred, 2, 9.0f, 0.18f,
+          inkColour.withAlpha (0.85f));
     g.setColour (inkColour.withAlpha (0.4f));
     g.fillRect (214.0f, y, 500.0f - w * 0.5f - 8.0f - 214.0f, 0.6f);
     g.fillRect (500.0f + w * 0.5f + 8.0f, y, 786.0f - (500.0f + w * 0.5f + 8.0f), 0.6f);
@@ -375,19 +377,17 @@ void drawScreen (juce::Graphics& g)
         g.fillRect (left, (float) juce::roundToInt (s.levelToY ((float) level)), right - left, 1.0f);
     }
 
-    text (g, "CURVE", { r.getX() + 12.0f, r.getY() + 8.0f, 60.0f, 10.0f }, juce::Justification::topLeft, 1, 8.0f, 0.06f,
+    text (g, "CURVE", { r.getX() + 12.0f, r.getY() + 8.0f, 60.0f, 11.0f }, juce::Justification::topLeft, 1, 9.0f, 0.06f,
           juce::Colour (0x9994C8B8));
 
     // glass: a soft reflection across the upper right and a shadow under the bezel's lip
-    juce::Path sheen;
-    sheen.startNewSubPath (r.getX() + r.getWidth() * 0.52f, r.getY());
-    sheen.lineTo (r.getRight(), r.getY());
-    sheen.lineTo (r.getRight(), r.getY() + r.getHeight() * 0.42f);
-    sheen.closeSubPath();
-    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.045f), r.getRight(), r.getY(),
-                                             juce::Colours::white.withAlpha (0.0f), r.getX() + r.getWidth() * 0.72f,
-                                             r.getY() + r.getHeight() * 0.36f, false));
-    g.fillPath (sheen);
+    // (one radial gradient over the whole glass, fading to nothing: no edge anywhere)
+    juce::ColourGradient sheen (juce::Colours::white.withAlpha (0.05f), r.getRight(), r.getY(),
+                                juce::Colours::white.withAlpha (0.0f), r.getRight() - r.getWidth() * 0.5f, r.getY(), true);
+    sheen.addColour (0.35, juce::Colours::white.withAlpha (0.028f));
+    sheen.addColour (0.7, juce::Colours::white.withAlpha (0.008f));
+    g.setGradientFill (sheen);
+    g.fillRect (r);
 
     g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.45f), 0, r.getY(),
                                              juce::Colours::black.withAlpha (0.0f), 0, r.getY() + 7.0f, false));
@@ -407,18 +407,18 @@ void drawScreenLabels (juce::Graphics& g)
     {
         const auto x = s.frequencyToX (f);
         const auto label = f >= 1000.0f ? juce::String (juce::roundToInt (f / 1000.0f)) + "k" : juce::String (juce::roundToInt (f));
-        text (g, label, { x - 16.0f, r.getBottom() + 9.0f, 32.0f, 10.0f }, juce::Justification::centred, 1, 8.0f, 0.06f, labels);
+        text (g, label, { x - 16.0f, r.getBottom() + 8.0f, 32.0f, 11.0f }, juce::Justification::centred, 1, 9.5f, 0.06f, labels);
     }
 
     for (int level = -8; level <= 8; level += 4)
     {
         const auto y = s.levelToY ((float) level);
         const auto label = level > 0 ? "+" + juce::String (level) : juce::String (level);
-        text (g, label, { r.getX() - 31.0f, y - 5.0f, 20.0f, 10.0f }, juce::Justification::centredRight, 1, 8.0f, 0.06f, labels);
+        text (g, label, { r.getX() - 33.0f, y - 5.5f, 22.0f, 11.0f }, juce::Justification::centredRight, 1, 9.5f, 0.06f, labels);
     }
 
-    text (g, "dB", { r.getX() - 31.0f, r.getY() - 1.0f, 20.0f, 10.0f }, juce::Justification::centredRight, 1, 7.0f, 0.06f, labels);
-    text (g, "Hz", { r.getRight() + 9.0f, r.getBottom() + 9.0f, 20.0f, 10.0f }, juce::Justification::centredLeft, 1, 7.0f, 0.06f, labels);
+    text (g, "dB", { r.getX() - 33.0f, r.getY() - 2.0f, 22.0f, 11.0f }, juce::Justification::centredRight, 1, 9.0f, 0.06f, labels);
+    text (g, "Hz", { r.getRight() + 9.0f, r.getBottom() + 8.0f, 20.0f, 11.0f }, juce::Justification::centredLeft, 1, 9.0f, 0.06f, labels);
 }
 
 //==============================================================================

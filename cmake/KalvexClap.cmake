@@ -1,0 +1,72 @@
+# The CLAP deliverable comes from clap-juce-extensions (MIT, with the CLAP headers
+# and the CLAP helpers as submodules), which is neither in Debian nor in npm: it is
+# an optional dependency that the build takes from a folder of its own.
+#
+#   cmake -DKALVEX_CLAP_JUCE_EXTENSIONS_DIR=/path/to/clap-juce-extensions ...
+#
+# Empty (the default): only the VST3 is built and CMake says why.
+
+set(KALVEX_CLAP_JUCE_EXTENSIONS_DIR "" CACHE PATH
+    "clap-juce-extensions checkout with its submodules (CLAP 1.2.7); empty builds the VST3 alone")
+
+set(KALVEX_CLAP_EXPECTED_VERSION "1.2.7")
+
+# Adds <target>_CLAP, the CLAP plug-in over the shared plug-in library `target`,
+# when the dependency is there. Sets KALVEX_WITH_CLAP (cache, internal) to ON or
+# OFF so that the build scripts know whether there is a .clap to install.
+function(kalvex_add_clap target)
+    set(oneValueArgs CLAP_ID)
+    set(multiValueArgs CLAP_FEATURES)
+    cmake_parse_arguments(ARG "" "${oneValueArgs}" "${multiValueArgs}" ${ARGN})
+
+    set(KALVEX_WITH_CLAP OFF CACHE INTERNAL "")
+
+    if(NOT KALVEX_CLAP_JUCE_EXTENSIONS_DIR)
+        message(STATUS "CLAP: skipped, KALVEX_CLAP_JUCE_EXTENSIONS_DIR is not set "
+                       "(point it at a clap-juce-extensions checkout to build KALVEX EQ.clap too)")
+        return()
+    endif()
+
+    get_filename_component(dir "${KALVEX_CLAP_JUCE_EXTENSIONS_DIR}" ABSOLUTE)
+    set(version_header "${dir}/clap-libs/clap/include/clap/version.h")
+
+    if(NOT EXISTS "${dir}/CMakeLists.txt" OR NOT EXISTS "${dir}/cmake/ClapTargetHelpers.cmake")
+        message(FATAL_ERROR "CLAP: ${dir} is not a clap-juce-extensions checkout "
+                            "(KALVEX_CLAP_JUCE_EXTENSIONS_DIR)")
+    endif()
+
+    if(NOT EXISTS "${version_header}" OR NOT EXISTS "${dir}/clap-libs/clap-helpers/include/clap/helpers/plugin.hh")
+        message(FATAL_ERROR "CLAP: ${dir} lacks its submodules clap-libs/clap and clap-libs/clap-helpers "
+                            "(git submodule update --init --recursive)")
+    endif()
+
+    file(STRINGS "${version_header}" version_lines REGEX "#define CLAP_VERSION_(MAJOR|MINOR|REVISION) ")
+    set(found_version "")
+    foreach(part MAJOR MINOR REVISION)
+        string(REGEX MATCH "CLAP_VERSION_${part} ([0-9]+)" _ "${version_lines}")
+        list(APPEND found_version "${CMAKE_MATCH_1}")
+    endforeach()
+    list(JOIN found_version "." found_version)
+
+    if(NOT found_version STREQUAL KALVEX_CLAP_EXPECTED_VERSION)
+        message(WARNING "CLAP: the headers in ${dir} are CLAP ${found_version}; "
+                        "KALVEX EQ is built and tested against CLAP ${KALVEX_CLAP_EXPECTED_VERSION}")
+    endif()
+
+    # Its examples would download JUCE: never build them.
+    set(CLAP_JUCE_EXTENSIONS_BUILD_EXAMPLES OFF CACHE BOOL "" FORCE)
+    add_subdirectory("${dir}" "${CMAKE_BINARY_DIR}/clap-juce-extensions" EXCLUDE_FROM_ALL)
+
+    clap_juce_extensions_plugin(TARGET ${target}
+        CLAP_ID "${ARG_CLAP_ID}"
+        CLAP_FEATURES ${ARG_CLAP_FEATURES}
+        CLAP_MANUAL_URL ""
+        CLAP_SUPPORT_URL "")
+
+    # The target compiles nothing but the dependency's wrapper: its warnings are not
+    # ours to fix.
+    target_compile_options(${target}_CLAP PRIVATE -w)
+
+    set(KALVEX_WITH_CLAP ON CACHE INTERNAL "")
+    message(STATUS "CLAP: building KALVEX EQ.clap with clap-juce-extensions from ${dir} (CLAP ${found_version})")
+endfunction()

@@ -1,0 +1,403 @@
+#include "UpdateChecker.h"
+
+#include "Diagnostics.h"
+#include "HttpFetch.h"
+#include "JobRunner.h"
+#include "ProductInfo.h"
+#include "core/settings/Settings.h"
+
+namespace velk::online
+{
+namespace
+{
+constexpr juce::int64 dayInMs = 24 * 60 * 60 * 1000;
+constexpr int requestTimeoutMs = 5000;
+
+juce::PropertiesFile& settingsFile()
+{
+    return *velk::settings::file();
+}
+
+/** Reads a decimal field as the version comparison wants it: leading white space,
+    an optional sign, then digits; anything else ends it; no digits give 0. */
+juce::int64 fieldValue (const juce::String& field)
+{
+    auto p = field.getCharPointer().findEndOfWhitespace();
+    bool negative = false;
+
+    if (*p == '-' || *p == '+')
+        negative = (p.getAndAdvance() == '-');
+
+    constexpr juce::int64 limit = std::numeric_limits<juce::int64>::max() / 10 - 10;
+    juce::int64 value = 0;
+
+    while (*p >= '0' && *p <= '9')
+    {
+        if (value < limit)
+            value = value * 10 + (juce::int64) (p.getAndAdvance() - '0');
+        else
+            ++p;
+    }
+
+    return negative ? -value : value;
+}
+
+/** The fields between the dots; an empty text has none. */
+juce::StringArray versionFields (const juce::String& version)
+{
+    juce::StringArray fields;
+    const auto text = version.trim();
+
+    if (text.isEmpty())
+        return fields;
+
+    int start = 0;
+
+    for (;;)
+    {
+        const auto dot = text.indexOfChar (start, '.');
+
+        if (dot < 0)
+        {
+            fields.add (text.substring (start));
+            return fields;
+        }
+
+        fields.add (text.substring (start, dot));
+        start = dot + 1;
+    }
+}
+
+/** The key's exponent and modulus (JUCE keeps them to itself; its text form has both). */
+std::pair<juce::BigInteger, juce::BigInteger> keyParts (const juce::RSAKey& key)
+{
+    const auto text = key.toString();
+    juce::BigInteger exponent, modulus;
+    exponent.parseString (text.upToFirstOccurrenceOf (",", false, false), 16);
+    modulus.parseString (text.fromFirstOccurrenceOf (",", false, false), 16);
+    return { exponent, modulus };
+}
+
+/** The answer's nesting stays within this depth; JUCE's JSON parser recurses once per
+    level, so a body of nothing but brackets would exhaust the thread's stack. */
+constexpr int maxAnswerDepth = 32;
+
+bool nestsTooDeep (const juce::String& text)
+{
+    int depth = 0;
+    bool inString = false;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+
+        if (inString)
+        {
+            if (c == '\\')
+            {
+                if ((++p).isEmpty())
+                    break;
+            }
+            else if (c == '"')
+            {
+                inString = false;
+            }
+        }
+        else if (c == '"')
+        {
+            inString = true;
+        }
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > maxAnswerDepth)
+                return true;
+        }
+        else if (c == ']' || c == '}')
+        {
+            --depth;
+        }
+    }
+
+    return false;
+}
+
+/** The text parsed as JSON; void when it nests deeper than any answer does. */
+juce::var parseAnswer (const juce::String& text)
+{
+    return nestsTooDeep (text) ? juce::var() : juce::JSON::parse (text);
+}
+
+bool isHexDigits (const juce::String& text)
+{
+    return text.isNotEmpty() && text.containsOnly ("0123456789abcdefABCDEF");
+}
+
+/** The reason a body is refused, or empty when it is a signed answer. */
+juce::String refusalOf (const juce::String& body, const juce::var& parsed, const juce::RSAKey& key)
+{
+    if (body.isEmpty())
+        return "no answer";
+
+    if (! parsed.isObject())
+        return "answer is no JSON object";
+
+    if (! verifySignature (parsed, key))
+        return "signature does not verify";
+
+    if (parsed.getProperty ("product", {}).toString() != productWord)
+        return "answer is for another product";
+
+    return {};
+}
+} // namespace
+
+//==============================================================================
+bool UpdateInfo::hasDownloadLink() const
+{
+    return download.startsWithIgnoreCase ("https://") && download.length() >= 9;
+}
+
+//==============================================================================
+struct UpdateChecker::Lifeline
+{
+    std::mutex mutex;
+    UpdateChecker* owner = nullptr;
+};
+
+UpdateChecker::UpdateChecker()
+    : fetch (httpFetch),
+      key (builtInUpdateKey()),
+      version (productVersion),
+      lifeline (std::make_shared<Lifeline>())
+{
+    lifeline->owner = this;
+}
+
+UpdateChecker::~UpdateChecker()
+{
+    const std::lock_guard<std::mutex> guard (lifeline->mutex);
+    lifeline->owner = nullptr;
+}
+
+UpdateChecker& UpdateChecker::instance()
+{
+    static UpdateChecker checker;
+    return checker;
+}
+
+void UpdateChecker::checkIfDue()
+{
+    if (! checkForUpdatesEnabled())
+        return;
+
+    if (dueCheckStarted.exchange (true))
+        return;
+
+    startJob (false);
+}
+
+bool UpdateChecker::checkNow()
+{
+    return startJob (true);
+}
+
+bool UpdateChecker::startJob (bool forced)
+{
+    return runJob (updateJobSlot, [this, forced, life = lifeline]
+    {
+        check (forced);
+
+        // Every finished job is announced, whatever it found.
+        juce::MessageManager::callAsync ([life]
+        {
+            const std::lock_guard<std::mutex> guard (life->mutex);
+
+            if (life->owner != nullptr)
+                life->owner->sendChangeMessage();
+        });
+    });
+}
+
+bool UpdateChecker::check (bool forced)
+{
+    auto& settings = settingsFile();
+    const auto now = juce::Time::currentTimeMillis();
+
+    if (! forced)
+    {
+        const auto last = settings.getValue (velk::settings::keys::lastUpdateCheck,
+                                             velk::settings::defaults::lastUpdateCheck).getLargeIntValue();
+
+        // A time in the future counts as recent too.
+        if (now - last < dayInMs)
+        {
+            velk::diag::appendLogLine ("Update check skipped: the last one was less than 24 hours ago");
+            return isUpdateAvailable();
+        }
+    }
+
+    // Written before the request, so that a failed request counts as a check too.
+    settings.setValue (velk::settings::keys::lastUpdateCheck, juce::String (now));
+    settings.saveIfNeeded();
+
+    const auto body = fetch != nullptr ? fetch (updateUrl(), requestTimeoutMs) : juce::String();
+    const auto parsed = body.isNotEmpty() ? parseAnswer (body) : juce::var();
+
+    if (const auto refusal = refusalOf (body, parsed, key); refusal.isNotEmpty())
+    {
+        state = 3;
+        velk::diag::appendLogLine ("Update check failed: " + refusal);
+        return isUpdateAvailable();
+    }
+
+    UpdateInfo found;
+    found.latest = parsed.getProperty ("latest", {}).toString();
+    found.released = parsed.getProperty ("released", {}).toString();
+    found.critical = (bool) parsed.getProperty ("critical", false);
+
+    // This platform's download page, else the Windows one.
+    if (const auto download = parsed.getProperty ("download", {}); download.isObject())
+    {
+        const auto* object = download.getDynamicObject();
+        found.download = (object->hasProperty ("linux") ? download.getProperty ("linux", {})
+                                                        : download.getProperty ("win", {})).toString();
+    }
+
+    if (const auto* notes = parsed.getProperty ("notes", {}).getArray())
+        for (const auto& note : *notes)
+            found.notes.add (note.toString());
+
+    const bool isNewer = found.latest.isNotEmpty() && compareVersions (found.latest, version) > 0;
+
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        available = isNewer;
+        info = isNewer ? found : UpdateInfo();
+    }
+
+    state = isNewer ? 2 : 1;
+    velk::diag::appendLogLine (isNewer ? "Update check: version " + found.latest + " is available"
+                                               + (found.critical ? " (critical)" : "")
+                                       : juce::String ("Update check: up to date"));
+    return isNewer;
+}
+
+UpdateInfo UpdateChecker::latestInfo() const
+{
+    const std::lock_guard<std::mutex> guard (mutex);
+    return info;
+}
+
+bool UpdateChecker::isUpdateAvailable() const
+{
+    const std::lock_guard<std::mutex> guard (mutex);
+    return available;
+}
+
+bool UpdateChecker::shouldShowCritical()
+{
+    const auto copy = latestInfo();
+
+    if (! isUpdateAvailable() || ! copy.critical)
+        return false;
+
+    auto& settings = settingsFile();
+    const auto name = velk::settings::keys::criticalShownPrefix + copy.latest;
+
+    if (settings.getBoolValue (name, velk::settings::defaults::criticalShown))
+        return false;
+
+    settings.setValue (name, true);
+    settings.saveIfNeeded();
+    return true;
+}
+
+juce::URL UpdateChecker::updateUrl()
+{
+    return juce::URL (settingsFile().getValue (velk::settings::keys::updateUrl, velk::settings::defaults::updateUrl));
+}
+
+//==============================================================================
+bool checkForUpdatesEnabled()
+{
+    return settingsFile().getBoolValue (velk::settings::keys::checkForUpdates, velk::settings::defaults::checkForUpdates);
+}
+
+void setCheckForUpdates (bool enabled)
+{
+    auto& settings = settingsFile();
+    settings.setValue (velk::settings::keys::checkForUpdates, enabled);
+    settings.saveIfNeeded();
+}
+
+int compareVersions (const juce::String& a, const juce::String& b)
+{
+    const auto x = versionFields (a);
+    const auto y = versionFields (b);
+
+    for (int i = 0; i < juce::jmax (x.size(), y.size()); ++i)
+    {
+        const auto u = i < x.size() ? fieldValue (x[i]) : 0;
+        const auto v = i < y.size() ? fieldValue (y[i]) : 0;
+
+        if (u != v)
+            return u < v ? -1 : 1;
+    }
+
+    return 0;
+}
+
+juce::var parseSignedJson (const juce::String& text, const juce::RSAKey& key)
+{
+    const auto parsed = parseAnswer (text);
+
+    if (parsed.isObject() && verifySignature (parsed, key))
+        return parsed;
+
+    return {};
+}
+
+juce::String withoutSignature (const juce::var& object)
+{
+    juce::DynamicObject::Ptr copy (new juce::DynamicObject());
+
+    if (auto* source = object.getDynamicObject())
+        for (const auto& member : source->getProperties())
+            if (member.name.toString() != "sig")
+                copy->setProperty (member.name, member.value);
+
+    return juce::JSON::toString (juce::var (copy.get()), true, 15);
+}
+
+bool verifySignature (const juce::var& object, const juce::RSAKey& key)
+{
+    const auto sig = object.getProperty ("sig", {}).toString();
+    const auto [exponent, modulus] = keyParts (key);
+
+    if (sig.isEmpty() || exponent.isZero() || modulus.isZero())
+        return false;
+
+    // The signature is outside input: hexadecimal digits and nothing else, and a
+    // value the key can have produced (0 < value < modulus). Anything else would be
+    // bent into shape by a lenient reading (signs, skipped characters, reduction
+    // modulo the key), so that more than one text verifies.
+    if (! isHexDigits (sig))
+        return false;
+
+    juce::BigInteger value;
+    value.parseString (sig, 16);
+
+    if (value.isZero() || value.compareAbsolute (modulus) >= 0)
+        return false;
+
+    key.applyToValue (value);
+
+    const auto signedText = withoutSignature (object);
+    const juce::SHA256 digest (signedText.toRawUTF8(), signedText.getNumBytesAsUTF8());
+
+    juce::BigInteger expected;
+    expected.loadFromMemoryBlock (digest.getRawData());
+
+    return value == expected;
+}
+} // namespace velk::online

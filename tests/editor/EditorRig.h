@@ -1,0 +1,142 @@
+#pragma once
+
+// A processor with its editor, made and destroyed the way a host wrapper does it,
+// rendered headless, driven with synthesised mouse and key events.
+
+#include "core/KalvexProcessor.h"
+#include "ui/editor/KalvexEditor.h"
+#include "support/QuietUpdates.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+/** Reaches the editor's private overlay hosting. */
+struct KalvexEditorProbe
+{
+    static void openOverlay (KalvexEditor& editor, std::unique_ptr<juce::Component> content, juce::Point<int> size)
+    {
+        editor.openOverlay (std::move (content), size);
+    }
+
+    static void closeLater (KalvexEditor& editor, std::function<void (KalvexEditor&)> step)
+    {
+        editor.closeLater (std::move (step));
+    }
+
+    static void onCheckMessage (KalvexEditor& editor, const juce::String& text) { editor.onCheckMessage (text); }
+
+    static void setPendingAboutReply (KalvexEditor& editor, std::function<void (const juce::String&)> reply)
+    {
+        editor.pendingAboutReply = std::move (reply);
+    }
+
+    static bool hasPendingAboutReply (const KalvexEditor& editor) { return editor.pendingAboutReply != nullptr; }
+};
+
+namespace kalvex::test
+{
+/** Lets the message loop run for a while. */
+inline void pump (int milliseconds = 50)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** Writes a picture into the tests' output folder, for people to look at. */
+inline void savePicture (const juce::Image& image, const juce::String& name)
+{
+    const auto folder = juce::File (KALVEX_TEST_OUTPUT_DIR).getChildFile ("editor");
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat png;
+    EXPECT_TRUE (stream.openedOk() && png.writeImageToStream (image, stream)) << file.getFullPathName();
+}
+
+/** A component painting one flat colour. */
+struct FlatContent : juce::Component
+{
+    explicit FlatContent (juce::Colour c = juce::Colour (0xFF3060C0)) : colour (c) {}
+    void paint (juce::Graphics& g) override { g.fillAll (colour); }
+    juce::Colour colour;
+};
+
+/** Synthesised mouse events. */
+inline juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> at, int mods = juce::ModifierKeys::leftButtonModifier,
+                                 bool dragged = false)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys (mods),
+             0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now, at, now, 1, dragged };
+}
+
+/** A left click at a point of a component: the press and the release go to the
+    child that the point lands on, the way the mouse would deliver them. */
+inline void clickAt (juce::Component& parent, juce::Point<int> at, int mods = juce::ModifierKeys::leftButtonModifier)
+{
+    auto* target = parent.getComponentAt (at);
+    ASSERT_NE (target, nullptr);
+    const auto local = target->getLocalPoint (&parent, at).toFloat();
+    target->mouseDown (mouseAt (*target, local, mods));
+    target->mouseUp (mouseAt (*target, local, mods));
+}
+
+/** A processor and the editor its createEditor makes. */
+class EditorRig : public ::testing::Test
+{
+protected:
+    EditorRig() { open(); }
+    ~EditorRig() override { close(); }
+
+    void open()
+    {
+        holdBackUpdateCheck();
+        editor = dynamic_cast<KalvexEditor*> (processor.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr) << "createEditor makes the plug-in's own editor";
+    }
+
+    /** Destroys the editor the way a host wrapper does. */
+    void close()
+    {
+        if (editor != nullptr)
+        {
+            processor.editorBeingDeleted (editor);
+            delete editor;
+            editor = nullptr;
+        }
+    }
+
+    /** The editor painted into a software image at its window size. */
+    juce::Image render()
+    {
+        juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, true);
+        return image;
+    }
+
+    juce::RangedAudioParameter& param (const juce::String& id)
+    {
+        auto* p = processor.getParameterTree().getParameter (id);
+        EXPECT_NE (p, nullptr) << id;
+        return *p;
+    }
+
+    float plain (const juce::String& id) { return param (id).convertFrom0to1 (param (id).getValue()); }
+
+    /** A knob turn: one gesture, one undo transaction. */
+    void turn (const juce::String& id, float plainValue)
+    {
+        auto& p = param (id);
+        p.beginChangeGesture();
+        p.setValueNotifyingHost (p.convertTo0to1 (plainValue));
+        p.endChangeGesture();
+    }
+
+    vindral::Platform& platform() { return processor.getPlatform(); }
+
+    KalvexProcessor processor;
+    KalvexEditor* editor = nullptr;
+};
+} // namespace kalvex::test

@@ -1,0 +1,328 @@
+// The panel painted headless with JUCE's software renderer: pixel probes where a
+// fault would show, and reference pictures in the tests' output folder.
+
+#include "PanelFixture.h"
+
+#include "ui/look/ImageCache.h"
+#include "ui/look/PanelLayout.h"
+#include "ui/look/Theme.h"
+
+#include <cmath>
+
+namespace
+{
+using kalvex::test::Mouse;
+
+class PanelPaint : public kalvex::test::PanelFixture
+{
+protected:
+    static juce::Rectangle<int> box (const juce::String& part)
+    {
+        return vindral::ui::layoutBox (vindral::ui::layout()["parts"][juce::Identifier (part)]["box"]).toNearestInt();
+    }
+
+    static float brightness (const juce::Image& image, juce::Point<int> p) { return image.getPixelAt (p.x, p.y).getBrightness(); }
+
+    /** Pixels in the area that differ between two pictures by more than a small amount. */
+    static int changedPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+    {
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                count += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen())
+                                 + std::abs (p.getBlue() - q.getBlue()) > 24 ? 1 : 0;
+            }
+        return count;
+    }
+
+    /** Pixels in the area whose colour is close to the given one. */
+    static int pixelsLike (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 40)
+    {
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
+                count += std::abs (p.getRed() - colour.getRed()) + std::abs (p.getGreen() - colour.getGreen())
+                                 + std::abs (p.getBlue() - colour.getBlue()) < tolerance ? 1 : 0;
+            }
+        return count;
+    }
+
+    /** The background with only the knob's shadow and filmstrip frame drawn, as the panel should. */
+    static juce::Image knobReference (const juce::String& part, int frame)
+    {
+        const auto& p = vindral::ui::layout()["parts"][juce::Identifier (part)];
+        juce::Image image (juce::Image::ARGB, 1000, 500, true);
+        juce::Graphics g (image);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImage (vindral::ui::panelImage ("bg", "jpg", false), { 0, 0, 1000, 500 }, juce::RectanglePlacement::stretchToFit);
+        g.drawImage (vindral::ui::panelImage (part + "_shadow", "png", false), vindral::ui::layoutBox (p["shadowBox"]),
+                     juce::RectanglePlacement::stretchToFit);
+        const auto strip = vindral::ui::panelImage (part, "png", false);
+        const auto fh = strip.getHeight() / (int) p["frames"];
+        const auto b = vindral::ui::layoutBox (p["box"]).toNearestInt();
+        g.drawImage (strip, b.getX(), b.getY(), b.getWidth(), b.getHeight(), 0, fh * frame, strip.getWidth(), fh);
+        return image;
+    }
+};
+
+TEST_F (PanelPaint, ReferencePicturesAt1xAnd2x)
+{
+    setPlain ("a130", 4.0f);
+    setPlain ("a2k", -3.0f);
+    setPlain ("a12k", 6.0f);
+    setPlain ("sa2k", 2.0f);
+    setPlain ("hpf", 1.0f);
+    panel->tick (1.0 / 30.0);
+
+    const auto small = render (1.0f), large = render (2.0f);
+    save (small, "panel_1x.png");
+    save (large, "panel_2x.png");
+
+    EXPECT_EQ (small.getBounds(), juce::Rectangle<int> (0, 0, 1000, 500));
+    EXPECT_EQ (large.getBounds(), juce::Rectangle<int> (0, 0, 2000, 1000));
+
+    // the 2x paint drew the 2x art
+    auto& cache = vindral::ui::imageCache();
+    const std::lock_guard<std::mutex> lock (cache.lock);
+    EXPECT_TRUE (cache.images.count ("bg_2x.jpg") == 1 && cache.images["bg_2x.jpg"].getWidth() == 2000);
+    EXPECT_TRUE (cache.images.count ("band3_2x.png") == 1);
+}
+
+TEST_F (PanelPaint, TheLampOfTheCurrentChoiceIsLit)
+{
+    const auto lit = [&] (const juce::Image& image, const char* part)
+    {
+        // the lamp's face just inside its edge, clear of the caption
+        const auto b = box (part);
+        return brightness (image, { b.getX() + 4, b.getY() + 4 }) > 0.6f;
+    };
+
+    auto image = render();
+    EXPECT_TRUE (lit (image, "preamp1")) << "the default preamp is Clean";
+    EXPECT_FALSE (lit (image, "preamp0"));
+    EXPECT_FALSE (lit (image, "preamp2"));
+    EXPECT_TRUE (lit (image, "hpf0"));
+    EXPECT_TRUE (lit (image, "eqin") || brightness (image, box ("eqin").getCentre()) > 0.6f);
+    EXPECT_FALSE (lit (image, "step"));
+
+    setPlain ("preamp", 2.0f);
+    setPlain ("hpf", 3.0f);
+    parameter ("step").setValueNotifyingHost (1.0f);
+    image = render();
+    EXPECT_TRUE (lit (image, "preamp2"));
+    EXPECT_FALSE (lit (image, "preamp1"));
+    EXPECT_TRUE (lit (image, "hpf3"));
+    EXPECT_FALSE (lit (image, "hpf0"));
+    EXPECT_TRUE (lit (image, "step"));
+}
+
+TEST_F (PanelPaint, AKnobShowsTheFrameOfItsValue)
+{
+    // 0 dB is 0.5 on 128 frames: round(63.5) = 64
+    const auto knob = box ("band3");
+    const auto image = render();
+    EXPECT_LT (changedPixels (image, knobReference ("band3", 64), knob), 5);
+    EXPECT_GT (changedPixels (image, knobReference ("band3", 60), knob), 20);
+
+    setPlain ("a800", 8.0f);
+    EXPECT_LT (changedPixels (render(), knobReference ("band3", 127), knob), 5);
+}
+
+TEST_F (PanelPaint, BypassDimsTheLampsOverAFewTicks)
+{
+    const auto lamp = box ("preamp1");
+    const juce::Point<int> face (lamp.getX() + 4, lamp.getY() + 4);
+    const auto bright = brightness (render(), face);
+
+    parameter ("bypass").setValueNotifyingHost (1.0f);
+    panel->tick (0.06);
+    EXPECT_NEAR (panel->getDimLevel(), 1.0f + (1.0f - std::exp (-1.0f)) * (0.15f - 1.0f), 1.0e-5f);
+
+    for (int i = 0; i < 8; ++i)
+        panel->tick (1.0 / 30.0);
+
+    EXPECT_NEAR (panel->getDimLevel(), 0.15f, 0.01f);
+    const auto image = render();
+    EXPECT_LT (brightness (image, face), bright - 0.2f);
+
+    // knobs stay at full opacity
+    EXPECT_LT (changedPixels (image, knobReference ("band3", 64), box ("band3")), 5);
+
+    parameter ("bypass").setValueNotifyingHost (0.0f);
+    for (int i = 0; i < 10; ++i)
+        panel->tick (1.0 / 30.0);
+    EXPECT_NEAR (panel->getDimLevel(), 1.0f, 0.01f);
+}
+
+TEST_F (PanelPaint, LearnRingAndControllerMarks)
+{
+    for (int i = 0; i < 5; ++i) // the pulse near its brightest: 0.45 + 0.35 sin(1.5)
+        panel->tick (1.0 / 30.0);
+
+    const auto before = render();
+    const auto knob = control ("band0").getBounds();
+
+    panel->setMidiLearnState ("a50", { { 74, "a50" }, { 20, "preamp" } });
+    const auto after = render();
+    save (after, "panel_learn.png");
+
+    // the gold ring inside the knob's square
+    const juce::Rectangle<int> ringLeft (knob.getX() + 3, knob.getCentreY() - 6, 4, 12);
+    EXPECT_GT (changedPixels (before, after, ringLeft), 6);
+    EXPECT_GT (pixelsLike (after, ringLeft, velk::theme::gold, 120), 3);
+
+    // "CC 74" in brick under the knob
+    const juce::Rectangle<int> mark (knob.getX(), knob.getBottom() - 6, knob.getWidth(), 11);
+    EXPECT_GT (pixelsLike (after, mark, velk::theme::brick, 60), 8);
+    EXPECT_LT (pixelsLike (before, mark, velk::theme::brick, 60), 3);
+
+    // a lamp gets the ring when learned but no controller text
+    panel->setMidiLearnState ("preamp", { { 20, "preamp" } });
+    const auto lamps = render();
+    const auto tray = box ("preamp0");
+    EXPECT_GT (changedPixels (before, lamps, { tray.getX() - 3, tray.getY() - 3, tray.getWidth() + 6, 2 }), 10);
+    EXPECT_EQ (changedPixels (before, lamps, { tray.getX(), tray.getBottom() + 4, 110, 12 }), 0);
+    EXPECT_EQ (changedPixels (before, lamps, mark), 0);
+}
+
+TEST_F (PanelPaint, ShapeMarksUnderTheBandKnobs)
+{
+    const juce::Rectangle<int> under (236 - 20, 142 + 20 + 7, 40, 9); // band0's mark
+    const auto normal = render();
+
+    setPlain ("sa50", 0.0f);
+    const auto wide = render();
+    setPlain ("sa50", 2.0f);
+    const auto tight = render();
+
+    const auto redWidth = [&] (const juce::Image& image)
+    {
+        int left = 1000, right = -1;
+        for (int y = under.getY(); y < under.getBottom(); ++y)
+            for (int x = under.getX(); x < under.getRight(); ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
+                if (p.getRed() > p.getGreen() + 40)
+                {
+                    left = juce::jmin (left, x);
+                    right = juce::jmax (right, x);
+                }
+            }
+        return right - left + 1;
+    };
+
+    EXPECT_LE (redWidth (normal), 0);
+    EXPECT_GT (redWidth (wide), 10);
+    EXPECT_GT (redWidth (tight), redWidth (wide)) << "TIGHT is the longer word";
+
+    // the second set's shapes show while it is edited
+    setPlain ("sa50", 1.0f);
+    setPlain ("sb50", 0.0f);
+    setPlain ("stereo", 1.0f);
+    panel->tick (1.0 / 30.0);
+    EXPECT_LE (redWidth (render()), 0);
+    panel->setEditSet (1);
+    EXPECT_GT (redWidth (render()), 10);
+}
+
+TEST_F (PanelPaint, FallbackDrawingWhenTheBackgroundIsMissing)
+{
+    {
+        auto& cache = vindral::ui::imageCache();
+        const std::lock_guard<std::mutex> lock (cache.lock);
+        cache.images["bg_1x.jpg"] = juce::Image(); // remembered as missing
+    }
+
+    const auto image = render();
+    save (image, "panel_fallback.png");
+
+    // the sage plate reaches the corners (the art has dark rack ears there)
+    const auto corner = image.getPixelAt (3, 3);
+    EXPECT_GT (corner.getGreen(), 150);
+    EXPECT_GT (corner.getGreen(), corner.getRed());
+
+    // the self-drawn screen face, and a lit fallback lamp in its colour
+    EXPECT_GT (pixelsLike (image, { 240, 300, 40, 40 }, juce::Colour (0xFF1B1F1Fu), 12), 1000);
+    const auto lamp = box ("preamp1");
+    EXPECT_GT (pixelsLike (image, { lamp.getX() + 2, lamp.getY() + 2, 4, 4 }, juce::Colour (0xFFFFF3A8u), 12), 12);
+    const auto off = box ("preamp0");
+    EXPECT_GT (pixelsLike (image, { off.getX() + 2, off.getY() + 2, 4, 4 }, juce::Colour (0xFF263232u), 12), 12);
+
+    // a knob points straight up at 0.5: bone pointer above the centre of band3
+    EXPECT_GT (brightness (image, { 500, 142 - 12 }), 0.8f);
+    EXPECT_LT (brightness (image, { 500, 142 + 12 }), 0.3f);
+}
+
+TEST_F (PanelPaint, TheCurvePassesThroughTheBoostOfAFullyRaisedBand)
+{
+    setPlain ("a800", 8.0f);
+    const auto x = juce::roundToInt (panel->frequencyToX (800.0));
+    EXPECT_NEAR (panel->curveY (800.0, 0), 368.0f - 64.0f, 3.0f);
+
+    const auto image = render();
+    save (image, "panel_curve.png");
+
+    // the brightest amber in the column at 800 Hz
+    int bestY = -1, best = 0;
+    for (int y = 275; y < 461; ++y)
+    {
+        const auto p = image.getPixelAt (x, y);
+        const auto amber = p.getRed() + p.getGreen() / 2 - 2 * p.getBlue();
+        if (amber > best)
+        {
+            best = amber;
+            bestY = y;
+        }
+    }
+    EXPECT_NEAR (bestY, panel->curveY (800.0, 0), 2.0f);
+    EXPECT_NEAR (bestY, 304, 3);
+}
+
+TEST_F (PanelPaint, BothSetsAreDrawnInTheDualModes)
+{
+    setPlain ("b800", 8.0f);
+    const auto x = juce::roundToInt (panel->frequencyToX (800.0));
+    const juce::Rectangle<int> atBoost (x - 1, 300, 3, 8);
+    const juce::Rectangle<int> caption (804 - 72, 273 + 8, 60, 10);
+
+    const auto stereo = render();
+    setPlain ("stereo", 1.0f);
+    panel->tick (1.0 / 30.0);
+    const auto dual = render();
+    save (dual, "panel_lr.png");
+
+    EXPECT_LT (pixelsLike (stereo, atBoost, velk::theme::amber, 200), 1) << "Stereo draws set A only";
+    EXPECT_GT (changedPixels (stereo, dual, atBoost), 2) << "L/R draws set B faintly";
+    EXPECT_GT (changedPixels (stereo, dual, caption), 5) << "and names the edited side";
+}
+
+TEST (PanelCurve, LevelsMapOntoTheScreen)
+{
+    KalvexProcessor processor;
+    vindral::ui::KalvexPanel panel (processor, {});
+
+    EXPECT_FLOAT_EQ (panel.frequencyToX (20.0), 210.0f);
+    EXPECT_FLOAT_EQ (panel.frequencyToX (20000.0), 790.0f);
+    EXPECT_NEAR (panel.frequencyToX (std::sqrt (20.0 * 20000.0)), 500.0f, 1.0e-3f);
+
+    const std::pair<double, float> table[] {
+        { 0.0, 368.0f }, { 10.0, 288.0f }, { -8.0, 432.0f }, { 20.0, 275.0f }, { -20.0, 461.0f },
+        { std::numeric_limits<double>::infinity(), 275.0f }, { -std::numeric_limits<double>::infinity(), 461.0f },
+        { std::numeric_limits<double>::quiet_NaN(), 461.0f }, { 1.0e300, 275.0f }, { -1.0e300, 461.0f },
+    };
+
+    for (const auto& [decibels, y] : table)
+        EXPECT_FLOAT_EQ (panel.levelToY (decibels), y) << decibels;
+
+    // the path runs from 20 Hz to 20 kHz in 241 finite points
+    const auto path = panel.buildCurvePath (0);
+    const auto bounds = path.getBounds();
+    EXPECT_FLOAT_EQ (bounds.getX(), 210.0f);
+    EXPECT_FLOAT_EQ (bounds.getRight(), 790.0f);
+    EXPECT_TRUE (std::isfinite (bounds.getY()) && std::isfinite (bounds.getHeight()));
+}
+} // namespace

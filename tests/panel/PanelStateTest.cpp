@@ -1,0 +1,158 @@
+// The panel's own state: the tick, the value editor, the logo area and the
+// band-set binding.
+
+#include "PanelFixture.h"
+
+namespace
+{
+using kalvex::test::GestureLog;
+using kalvex::test::Mouse;
+
+class PanelState : public kalvex::test::PanelFixture
+{
+protected:
+    /** Lets posted messages (the value editor's deferred dismiss) arrive. */
+    static void runMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
+};
+
+TEST_F (PanelState, TheTimerTicksEvery33ms)
+{
+    EXPECT_TRUE (panel->isTimerRunning());
+    EXPECT_EQ (panel->getTimerInterval(), 33);
+
+    // the first tick counts as 1/30 s; the timer's own ticks keep counting
+    parameter ("bypass").setValueNotifyingHost (1.0f);
+    panel->timerCallback();
+    EXPECT_NEAR (panel->getDimLevel(), 1.0f + (1.0f - std::exp (-(1.0f / 30.0f) / 0.06f)) * (0.15f - 1.0f), 1.0e-5f);
+    EXPECT_EQ (panel->getTickCount(), 1);
+
+    // a long pause counts as 0.1 s at most
+    juce::Thread::sleep (250);
+    const auto before = panel->getDimLevel();
+    panel->timerCallback();
+    EXPECT_NEAR (panel->getDimLevel(), before + (1.0f - std::exp (-0.1f / 0.06f)) * (0.15f - before), 1.0e-4f);
+    EXPECT_EQ (panel->getTickCount(), 2);
+}
+
+TEST_F (PanelState, ValueEditorCommitsInsideOneGesture)
+{
+    GestureLog log (parameter ("drive"));
+    panel->showValueEditor ("drive");
+    auto* editor = panel->getValueEditor();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getText(), "0.0 dB");
+    EXPECT_EQ (editor->getText(), editor->getHighlightedText()) << "all of it selected";
+
+    editor->setText ("6", false);
+    editor->onReturnKey();
+    EXPECT_EQ (log.events, (std::vector<std::string> { "begin", GestureLog::set (0.75f), "end" }));
+    EXPECT_EQ (panel->getValueEditor(), editor) << "never deleted inside its own callback";
+
+    runMessages();
+    EXPECT_EQ (panel->getValueEditor(), nullptr);
+
+    // out-of-range text is limited; blank text changes nothing
+    panel->showValueEditor ("drive");
+    panel->getValueEditor()->setText ("99", false);
+    panel->getValueEditor()->onReturnKey();
+    runMessages();
+    EXPECT_FLOAT_EQ (parameter ("drive").getValue(), 1.0f);
+
+    log.events.clear();
+    panel->showValueEditor ("drive");
+    panel->getValueEditor()->setText ("   ", false);
+    panel->getValueEditor()->onReturnKey();
+    runMessages();
+    panel->showValueEditor ("drive");
+    panel->getValueEditor()->setText ("-3", false);
+    panel->getValueEditor()->onEscapeKey();
+    runMessages();
+    EXPECT_TRUE (log.events.empty());
+    EXPECT_EQ (panel->getValueEditor(), nullptr);
+}
+
+TEST_F (PanelState, APendingDismissLeavesTheEditorThatReplacedItsOwn)
+{
+    panel->showValueEditor ("drive");
+    auto* first = panel->getValueEditor();
+    first->onFocusLost(); // dismiss posted for the first editor
+
+    panel->showValueEditor ("inTrim");
+    auto* second = panel->getValueEditor();
+    ASSERT_NE (second, nullptr);
+
+    runMessages();
+    EXPECT_EQ (panel->getValueEditor(), second);
+    EXPECT_EQ (second->getText(), parameter ("inTrim").getCurrentValueAsText());
+
+    second->onEscapeKey();
+    runMessages();
+    EXPECT_EQ (panel->getValueEditor(), nullptr);
+}
+
+TEST_F (PanelState, ValueEditorOnlyForShownParameters)
+{
+    panel->showValueEditor ("b50"); // not shown while set A is edited
+    panel->showValueEditor ("mix"); // no control
+    panel->showValueEditor ("nothing");
+    EXPECT_EQ (panel->getValueEditor(), nullptr);
+
+    panel->showValueEditor ("a50");
+    EXPECT_NE (panel->getValueEditor(), nullptr);
+}
+
+TEST_F (PanelState, TheDismissOfADeletedPanelDoesNothing)
+{
+    panel->showValueEditor ("drive");
+    panel->getValueEditor()->onEscapeKey();
+    panel.reset();
+    runMessages(); // must not touch the deleted panel
+    SUCCEED();
+}
+
+TEST_F (PanelState, LogoAreaClick)
+{
+    int clicks = 0;
+    const auto at = [&] (int x, int y, int mods)
+    { return Mouse::event (*panel, { (float) x, (float) y }, mods, { (float) x, (float) y }); };
+
+    panel->mouseDown (at (150, 30, Mouse::left));
+    EXPECT_EQ (clicks, 0) << "no callback set: nothing happens";
+
+    panel->onLogoClick = [&] { ++clicks; };
+    panel->mouseDown (at (150, 30, Mouse::right));
+    EXPECT_EQ (clicks, 0);
+    panel->mouseDown (at (100, 12, Mouse::left));
+    EXPECT_EQ (clicks, 1);
+    panel->mouseDown (at (296, 30, Mouse::left)); // right edge is outside
+    panel->mouseDown (at (150, 66, Mouse::left)); // so is the bottom
+    EXPECT_EQ (clicks, 1);
+
+    panel->mouseMove (at (200, 40, 0));
+    EXPECT_EQ (panel->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+    panel->mouseMove (at (400, 300, 0));
+    EXPECT_EQ (panel->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+}
+
+TEST_F (PanelState, ControlsFollowTheLayout)
+{
+    const auto& controls = panel->getControls();
+    ASSERT_EQ (controls.size(), 33u);
+    EXPECT_EQ (controls.front()->getPartName(), "input");
+    EXPECT_EQ (controls.back()->getPartName(), "focus");
+
+    EXPECT_EQ (control ("hpf3").getLampIndex(), 3);
+    EXPECT_EQ (control ("hpf3").getParameter().getParameterID(), "hpf");
+    EXPECT_EQ (control ("eqin").getKind(), (int) vindral::ui::KalvexPanel::Control::toggle);
+    EXPECT_EQ (control ("eqin").getBounds(), juce::Rectangle<int> (728, 20, 28, 28));
+    EXPECT_EQ (control ("band3").getTooltip(), vindral::ui::helpText ("a800"));
+    EXPECT_EQ (panel->getEditKey().getTooltip(), vindral::ui::helpText ("editset"));
+
+    // the filmstrip painter refuses a missing image and an invisible opacity
+    juce::Image image (juce::Image::ARGB, 1000, 500, true);
+    juce::Graphics g (image);
+    EXPECT_FALSE (panel->drawFilmstrip (g, "nothing", 1, 1.0f));
+    EXPECT_FALSE (panel->drawFilmstrip (g, "hpf1", 1, 0.002f));
+    EXPECT_TRUE (panel->drawFilmstrip (g, "hpf1", 1, 0.5f));
+}
+} // namespace

@@ -1,0 +1,716 @@
+#include "KalvexEditor.h"
+
+#include "core/KalvexProcessor.h"
+#include "core/settings/Settings.h"
+#include "core/factory/FactoryPresets.h"
+#include "ui/editor/AboutCard.h"
+#include "ui/editor/Dialogs.h"
+#include "ui/editor/EmbeddedSvg.h"
+#include "ui/editor/QuickStartPanel.h"
+#include "ui/editor/UpdateAlert.h"
+#include "ui/presets/PresetAdapter.h"
+#include "ui/look/HelpTexts.h"
+#include "ui/look/Theme.h"
+
+#include <cmath>
+
+namespace
+{
+/** Fraction of the display the window may take: the user area less 40 x 120. */
+constexpr int displayMarginWidth = 40;
+constexpr int displayMarginHeight = 120;
+
+/** Common overlay scale: contents are fitted into 976 x 528 and never drawn larger
+    than this fraction of their own size. */
+constexpr float overlayFitWidth = 976.0f;
+constexpr float overlayFitHeight = 528.0f;
+constexpr float overlayMaxScale = 0.8228571f;
+
+/** Marks a host window whose bounds the editor has re-applied, by its peer. */
+const juce::Identifier hostWindowMark { "kalvexHostWindowPeer" };
+
+juce::PropertiesFile& settingsFile()
+{
+    return *velk::settings::file();
+}
+
+void writeSetting (const char* key, bool value)
+{
+    auto& settings = settingsFile();
+    settings.setValue (key, value);
+    settings.saveIfNeeded();
+}
+
+bool readSetting (const char* key, bool fallback)
+{
+    return settingsFile().getBoolValue (key, fallback);
+}
+
+/** True for the CLAP deliverable: its wrapper leaves JUCE's wrapper type undefined. */
+bool isClapWrapper (const juce::AudioProcessor& processor)
+{
+    return processor.wrapperType == juce::AudioProcessor::wrapperType_Undefined;
+}
+
+/** Whether a window of the canvas size at this scale fits the area. */
+bool fits (float scale, int availableWidth, int availableHeight)
+{
+    return (float) KalvexEditor::canvasWidth * scale <= (float) availableWidth
+        && (float) KalvexEditor::canvasHeight * scale <= (float) availableHeight;
+}
+} // namespace
+
+std::function<void()> act (KalvexEditor& editor, std::function<void (KalvexEditor&)> action)
+{
+    return [safe = juce::Component::SafePointer<KalvexEditor> (&editor), action = std::move (action)]
+    {
+        if (auto* ed = safe.getComponent(); ed != nullptr && action)
+            action (*ed);
+    };
+}
+
+//==============================================================================
+void KalvexEditor::View::paint (juce::Graphics& g)
+{
+    g.fillAll (findColour (juce::ResizableWindow::backgroundColourId));
+}
+
+//==============================================================================
+float KalvexEditor::chooseScale (float wanted, bool fitToScreen, juce::Rectangle<int> userArea)
+{
+    if (! std::isfinite (wanted) || wanted <= 0.0f)
+        return 1.0f;
+
+    auto scale = juce::jlimit (minScale, maxScale, wanted);
+
+    if (! fitToScreen || scale <= 1.0f)
+        return scale;
+
+    const auto availableWidth = userArea.getWidth() - displayMarginWidth;
+    const auto availableHeight = userArea.getHeight() - displayMarginHeight;
+
+    if (fits (scale, availableWidth, availableHeight))
+        return scale;
+
+    auto best = scaleSteps.front();
+    for (const auto step : scaleSteps)
+        if (scale + 0.0001f >= step && fits (step, availableWidth, availableHeight))
+            best = step;
+
+    return juce::jmax (best, 1.0f);
+}
+
+//==============================================================================
+KalvexEditor::KalvexEditor (KalvexProcessor& processorToUse)
+    : juce::AudioProcessorEditor (processorToUse),
+      processor (processorToUse),
+      panel (processorToUse, [] (const juce::String& id) { return vindral::ui::helpText (id); }),
+      ownConstrainer (getConstrainer())
+{
+    view.setOpaque (true);
+
+    velk::setGlassAccentColour (velk::theme::brick);
+    velk::setGlassStrength (0.86f);
+
+    if (&getLookAndFeel() != &menuLook)
+        setLookAndFeel (&menuLook);
+    juce::LookAndFeel::setDefaultLookAndFeel (&menuLook);
+
+    setTooltipsEnabled (readSetting (velk::settings::keys::tooltips, velk::settings::defaults::tooltips));
+
+    topBar.setLogos (vindral::ui::loadEmbeddedSvg ("monogram-cream.svg"), vindral::ui::loadEmbeddedSvg ("wordmark-cream.svg"));
+    topBar.repaint();
+
+    auto& platform = processor.getPlatform();
+    topBar.onPrev = [&platform] { platform.step (-1); };
+    topBar.onNext = [&platform] { platform.step (1); };
+    topBar.onLoadDefault = [&platform] { platform.loadFactory (0, false); };
+    topBar.onSave = [this] { saveCurrentPreset(); };
+    topBar.onSaveAs = [this] { showSaveAs(); };
+    topBar.onUndo = [&platform] { platform.undo(); };
+    topBar.onRedo = [&platform] { platform.redo(); };
+    topBar.onSlot = [&platform] (int slot) { platform.selectSlot (juce::jlimit (0, 1, slot)); };
+    topBar.onCopySlot = [this, &platform]
+    {
+        platform.copySlotToOther();
+        topBar.showCopied();
+    };
+    topBar.onMenu = [this] { showMainMenu(); };
+    topBar.onPresetName = [this] { showPresetBrowser (presetBrowser == nullptr); };
+    topBar.onBadge = [this] { onStatusBadgeClicked(); };
+
+    panel.onControlMenu = [this] (const juce::String& parameterId) { showControlMenu (parameterId); };
+    panel.onLogoClick = [this] { showQuickStart (true); };
+
+    view.addAndMakeVisible (topBar);
+    view.addAndMakeVisible (panel);
+    addAndMakeVisible (view);
+
+    platform.broadcaster.addChangeListener (this);
+    processor.getUndoManager().addChangeListener (this);
+    platform.midiLearn().addChangeListener (this);
+
+    editorLink.onUpdateStateChanged = [this] { onUpdateStateChanged(); };
+    editorLink.onUpdateAvailable = [this] (const velk::online::UpdateInfo& info) { onUpdateAvailable (info); };
+    editorLink.onCheckMessage = [this] (const juce::String& text) { onCheckMessage (text); };
+
+    setWantsKeyboardFocus (true);
+    setResizable (true, true);
+
+    layoutChildren();
+    setUiScale (platform.uiSize(), true);
+
+    refreshTopBar();
+    refreshLearnBadges();
+
+    editorLink.opened();
+
+    startTimer (33);
+
+    if (! readSetting (velk::settings::keys::quickStartSeen, velk::settings::defaults::quickStartSeen)
+        || readSetting (velk::settings::keys::quickStartAtStartup, velk::settings::defaults::quickStartAtStartup))
+    {
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<KalvexEditor> (this)]
+        {
+            if (safe == nullptr || safe->overlay != nullptr)
+                return;
+
+            writeSetting (velk::settings::keys::quickStartSeen, true);
+            safe->showQuickStart (true);
+        });
+    }
+}
+
+KalvexEditor::~KalvexEditor()
+{
+    stopTimer();
+
+    processor.switchDeltaOff();
+
+    auto& platform = processor.getPlatform();
+    platform.broadcaster.removeChangeListener (this);
+    processor.getUndoManager().removeChangeListener (this);
+    platform.midiLearn().removeChangeListener (this);
+
+    closeOverlay();
+    fileChooser.reset();
+
+    // Questions, messages and menus this editor opened close with it, before the
+    // look-and-feel they are drawn with goes.
+    closeDialogsAndMenus();
+
+    if (tooltipWindow != nullptr)
+    {
+        tooltipWindow->setLookAndFeel (nullptr);
+        tooltipWindow.reset();
+    }
+
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &menuLook)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+    setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void KalvexEditor::layoutChildren()
+{
+    view.setBounds (0, 0, canvasWidth, canvasHeight);
+    topBar.setBounds (0, 0, canvasWidth, topBarHeight);
+    panel.setBounds (0, topBarHeight, canvasWidth, canvasHeight - topBarHeight);
+
+    const juce::ScopedValueSetter<bool> applying (applyingScale, true);
+
+    if (getConstrainer() == nullptr || getConstrainer() == ownConstrainer)
+        setResizeLimits ((int) (canvasWidth * minScale), (int) (canvasHeight * minScale),
+                         (int) (canvasWidth * maxScale), (int) (canvasHeight * maxScale));
+
+    if (auto* limits = getConstrainer())
+        limits->setFixedAspectRatio ((double) canvasWidth / (double) canvasHeight);
+}
+
+void KalvexEditor::setUiScale (float scale, bool fitToScreen)
+{
+    auto userArea = fallbackUserArea();
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = isShowing() ? displays.getDisplayForRect (getScreenBounds()) : displays.getPrimaryDisplay();
+
+    if (display != nullptr)
+        userArea = display->userArea;
+
+    const auto chosen = chooseScale (scale, fitToScreen, userArea);
+    currentScale = chosen;
+    view.setTransform (juce::AffineTransform::scale (chosen));
+
+    {
+        const juce::ScopedValueSetter<bool> applying (applyingScale, true);
+        setBounds (getX(), getY(), juce::roundToInt ((float) canvasWidth * chosen),
+                   juce::roundToInt ((float) canvasHeight * chosen));
+    }
+
+    view.repaint();
+}
+
+void KalvexEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (menuLook.findColour (juce::ResizableWindow::backgroundColourId));
+}
+
+void KalvexEditor::resized()
+{
+    if (getWidth() <= 0)
+        return;
+
+    const auto scale = (float) getWidth() / (float) canvasWidth;
+    view.setTransform (juce::AffineTransform::scale (scale));
+
+    if (! applyingScale && std::abs (scale - currentScale) > 0.0001f)
+    {
+        currentScale = scale;
+        processor.getPlatform().setUiSize (juce::jlimit (minScale, maxScale, scale));
+    }
+}
+
+bool KalvexEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+
+    if (! mods.isCtrlDown())
+        return false;
+
+    const auto code = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode());
+    auto& platform = processor.getPlatform();
+
+    if (code == 'Z')
+    {
+        if (mods.isShiftDown())
+            platform.redo();
+        else
+            platform.undo();
+        return true;
+    }
+
+    if (code == 'Y' && ! mods.isShiftDown())
+    {
+        platform.redo();
+        return true;
+    }
+
+    if (code == 'C' && mods.isShiftDown())
+    {
+        platform.copySlotToOther();
+        topBar.showCopied();
+        return true;
+    }
+
+    return false;
+}
+
+void KalvexEditor::parentHierarchyChanged()
+{
+    if (! scaleReapplyPosted && getPeer() != nullptr)
+    {
+        scaleReapplyPosted = true;
+
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<KalvexEditor> (this)]
+        {
+            if (safe != nullptr && safe->isShowing())
+                safe->setUiScale (safe->currentScale, true);
+        });
+    }
+
+    if (isClapWrapper (processor))
+        applyHostWindowScale();
+}
+
+void KalvexEditor::applyHostWindowScale()
+{
+    juce::Component* top = this;
+    while (auto* parent = top->getParentComponent())
+        top = parent;
+
+    if (top == this)
+        return;
+
+    auto* peer = top->getPeer();
+    if (peer == nullptr)
+        return;
+
+    // JUCE 7 has no per-window platform scale override, so the window keeps the scale
+    // the windowing layer gives it; what is left is to re-apply the window's bounds
+    // once per native window, which the mark on the host window remembers.
+    const auto peerId = (juce::int64) (juce::pointer_sized_int) peer;
+    auto& marks = top->getProperties();
+
+    if (marks.contains (hostWindowMark) && (juce::int64) marks[hostWindowMark] == peerId)
+        return;
+
+    marks.set (hostWindowMark, peerId);
+    peer->updateBounds();
+}
+
+//==============================================================================
+void KalvexEditor::timerCallback()
+{
+    ++tickCount;
+
+    if (processor.getPlatform().midiLearn().learningParameterId().isNotEmpty())
+        panel.repaint();
+
+    if (tickCount % 8 == 0)
+        refreshTopBar();
+}
+
+void KalvexEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    auto& platform = processor.getPlatform();
+
+    if (source == &platform.midiLearn())
+    {
+        refreshLearnBadges();
+        return;
+    }
+
+    refreshTopBar();
+
+    if (source == &platform.broadcaster && presetBrowser != nullptr && overlay != nullptr)
+        if (auto* content = overlay->getContent())
+            content->repaint();
+}
+
+void KalvexEditor::refreshTopBar()
+{
+    const auto& platform = processor.getPlatform();
+    const auto identity = platform.identity();
+
+    const auto tag = identity.bank == 1 ? "USER" : identity.bank == 2 ? "FILE" : "FACTORY";
+    topBar.setPresetNameAndTag (identity.name, tag);
+    topBar.setUndoRedoEnabled (platform.canUndo(), platform.canRedo());
+    topBar.setSlot (identity.slot, juce::String::fromUTF8 (identity.slot == 0 ? "A \xe2\x86\x92 B" : "B \xe2\x86\x92 A"));
+
+    const auto badge = updateBadgeText();
+    if (badge != topBar.getBadge())
+        topBar.setBadge (badge);
+}
+
+void KalvexEditor::refreshLearnBadges()
+{
+    auto& learn = processor.getPlatform().midiLearn();
+    panel.setMidiLearnState (learn.learningParameterId(), learn.mappings());
+}
+
+juce::String KalvexEditor::updateBadgeText() const
+{
+    auto& checker = velk::online::UpdateChecker::instance();
+    return velk::online::badgeText (checker.isUpdateAvailable(), checker.latestInfo().latest);
+}
+
+//==============================================================================
+void KalvexEditor::setTooltipsEnabled (bool enabled)
+{
+    if (enabled && tooltipWindow == nullptr)
+    {
+        tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 700);
+        tooltipWindow->setLookAndFeel (&tooltipLook);
+        tooltipWindow->setAlwaysOnTop (true);
+    }
+    else if (! enabled && tooltipWindow != nullptr)
+    {
+        tooltipWindow->setLookAndFeel (nullptr);
+        tooltipWindow.reset();
+    }
+}
+
+void KalvexEditor::setTooltipsSetting (bool enabled)
+{
+    writeSetting (velk::settings::keys::tooltips, enabled);
+    setTooltipsEnabled (enabled);
+}
+
+void KalvexEditor::setKeepPresetListOpen (bool keepOpen)
+{
+    writeSetting (velk::settings::keys::presetKeepOpen, keepOpen);
+}
+
+bool KalvexEditor::getKeepPresetListOpen() const
+{
+    return readSetting (velk::settings::keys::presetKeepOpen, velk::settings::defaults::presetKeepOpen);
+}
+
+void KalvexEditor::setQuickStartAtStartup (bool show)
+{
+    writeSetting (velk::settings::keys::quickStartAtStartup, show);
+}
+
+bool KalvexEditor::getQuickStartAtStartup() const
+{
+    return readSetting (velk::settings::keys::quickStartAtStartup, velk::settings::defaults::quickStartAtStartup);
+}
+
+//==============================================================================
+void KalvexEditor::openOverlay (std::unique_ptr<juce::Component> content, juce::Point<int> size)
+{
+    closeOverlay();
+
+    overlay = std::make_unique<velk::GlassOverlay> (view, std::move (content), size, [this]
+    {
+        closeLater ([] (KalvexEditor& editor)
+        {
+            editor.closeOverlay();
+            if (editor.isShowing())
+                editor.grabKeyboardFocus();
+        });
+    });
+
+    view.addAndMakeVisible (*overlay);
+
+    const auto e = juce::jmin (overlayFitWidth / (float) size.x, overlayFitHeight / (float) size.y, overlayMaxScale);
+    overlay->setBounds (0, 0, juce::roundToInt ((float) canvasWidth / e), juce::roundToInt ((float) canvasHeight / e));
+    overlay->setTransform (juce::AffineTransform::scale (e));
+    overlay->toFront (overlay->isShowing());
+}
+
+void KalvexEditor::closeOverlay()
+{
+    if (overlay != nullptr)
+    {
+        view.removeChildComponent (overlay.get());
+        overlay.reset();
+    }
+
+    presetBrowser = nullptr;
+    aboutCard = nullptr;
+    quickStartPanel = nullptr;
+    pendingAboutReply = nullptr;
+}
+
+void KalvexEditor::closeLater (std::function<void (KalvexEditor&)> step)
+{
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<KalvexEditor> (this), step = std::move (step)]
+    {
+        if (auto* editor = safe.getComponent(); editor != nullptr && step)
+            step (*editor);
+    });
+}
+
+void KalvexEditor::showPresetBrowser (bool show)
+{
+    // Hook: the preset browser (1180 x 560) opens through openOverlay here.
+    if (! show && presetBrowser != nullptr)
+        closeOverlay();
+}
+
+void KalvexEditor::showQuickStart (bool show)
+{
+    if (! show)
+    {
+        if (quickStartPanel != nullptr)
+            closeOverlay();
+        return;
+    }
+
+    if (quickStartPanel != nullptr)
+        return;
+
+    // Each tile's summary is that of the last factory entry of its name (none for a
+    // preset that is hidden from the lists).
+    const auto entries = vindral::ui::collectPresets (processor.getParameterTree());
+    auto tiles = vindral::ui::quickStartTiles ([&entries] (const juce::String& name)
+    {
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+            if (! it->isUser && it->name == name)
+                return vindral::ui::presetSummary (*it);
+        return juce::String();
+    });
+    const auto selected = vindral::ui::quickStartSelection (tiles, processor.getPlatform().identity().name);
+
+    auto& platform = processor.getPlatform();
+    vindral::ui::QuickStartPanel::Callbacks callbacks;
+    callbacks.pick = [&platform] (const juce::String& name) { platform.loadFactory (kalvex::factoryPresetIndex (name), true); };
+    callbacks.browseAll = [this]
+    {
+        closeLater ([] (KalvexEditor& editor)
+        {
+            editor.closeOverlay();
+            editor.showPresetBrowser (true);
+        });
+    };
+    callbacks.close = [this]
+    {
+        closeLater ([] (KalvexEditor& editor)
+        {
+            if (editor.quickStartPanel != nullptr)
+                editor.closeOverlay();
+        });
+    };
+    callbacks.getShowAtStartup = [this] { return getQuickStartAtStartup(); };
+    callbacks.setShowAtStartup = [this] (bool on) { setQuickStartAtStartup (on); };
+
+    auto content = std::make_unique<vindral::ui::QuickStartPanel> (std::move (tiles), selected, std::move (callbacks),
+                                                                  vindral::ui::loadEmbeddedSvg ("wordmark-cream.svg"));
+    auto* chooser = content.get();
+    openOverlay (std::move (content), { vindral::ui::QuickStartPanel::panelWidth, vindral::ui::QuickStartPanel::panelHeight });
+    quickStartPanel = chooser;
+
+    if (chooser->isShowing())
+        chooser->grabKeyboardFocus();
+}
+
+void KalvexEditor::showAbout()
+{
+    if (aboutCard != nullptr)
+        return;
+
+    auto info = vindral::ui::aboutInfo();
+    info.checkForUpdates = [this] (std::function<void (const juce::String&)> reply)
+    {
+        pendingAboutReply = std::move (reply);
+        editorLink.checkNow();
+    };
+
+    auto content = std::make_unique<velk::AboutCard> (std::move (info));
+    auto* card = content.get();
+    openOverlay (std::move (content), { 960, 420 });
+    aboutCard = card;
+}
+
+void KalvexEditor::onStatusBadgeClicked()
+{
+    if (! topBar.getBadge().startsWith ("UPDATE"))
+        return;
+
+    keepDialog (velk::showUpdateAlert (this, &menuLook, velk::online::UpdateChecker::instance().latestInfo()));
+}
+
+void KalvexEditor::onUpdateStateChanged()
+{
+    refreshTopBar();
+
+    if (aboutCard != nullptr)
+        aboutCard->refreshRows();
+}
+
+void KalvexEditor::onUpdateAvailable (const velk::online::UpdateInfo& info)
+{
+    if (pendingAboutReply)
+    {
+        auto reply = std::move (pendingAboutReply);
+        pendingAboutReply = nullptr;
+        reply ("Version " + info.latest + " is available.");
+    }
+
+    keepDialog (velk::showUpdateAlert (this, &menuLook, info));
+}
+
+void KalvexEditor::onCheckMessage (const juce::String& text)
+{
+    if (pendingAboutReply)
+    {
+        auto reply = std::move (pendingAboutReply);
+        pendingAboutReply = nullptr;
+        reply (text);
+        return;
+    }
+
+    showMessage (text);
+}
+
+//==============================================================================
+void KalvexEditor::showMainMenu()
+{
+    // Hook: the main menu, shown with showMenu and anchored to topBar.getMenuKey().
+}
+
+void KalvexEditor::showControlMenu (const juce::String& parameterId)
+{
+    // Hook: the control menu of the parameter, shown with showMenu.
+    juce::ignoreUnused (parameterId);
+}
+
+void KalvexEditor::saveCurrentPreset()
+{
+    // Hook: saving over the loaded user preset.
+}
+
+void KalvexEditor::showSaveAs()
+{
+    // Hook: the save-as card.
+}
+
+void KalvexEditor::showMessage (const juce::String& text)
+{
+    auto* alert = velk::makeAlert (this, &menuLook, "KALVEX EQ", text);
+    alert->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    alert->enterModalState (true, nullptr, true);
+    keepDialog (alert);
+}
+
+juce::AlertWindow* KalvexEditor::askQuestion (const juce::String& title, const juce::String& message,
+                                              const juce::String& yesText, const juce::String& noText,
+                                              std::function<void (KalvexEditor&)> onYes)
+{
+    auto* alert = velk::askYesNo (this, &menuLook, title, message, yesText, noText,
+                                  onYes ? act (*this, std::move (onYes)) : std::function<void()>());
+    keepDialog (alert);
+    return alert;
+}
+
+void KalvexEditor::showMenu (juce::PopupMenu menu, juce::Component* target,
+                             std::function<void (KalvexEditor&, int)> onResult)
+{
+    ++openMenus;
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target),
+                        [safe = juce::Component::SafePointer<KalvexEditor> (this), onResult = std::move (onResult)] (int result)
+                        {
+                            if (auto* editor = safe.getComponent())
+                            {
+                                --editor->openMenus;
+                                if (onResult)
+                                    onResult (*editor, result);
+                            }
+                        });
+}
+
+void KalvexEditor::launchFileChooser (std::unique_ptr<juce::FileChooser> chooser, int chooserFlags,
+                                      std::function<void (KalvexEditor&, const juce::FileChooser&)> onDone)
+{
+    fileChooser = std::move (chooser);
+
+    if (fileChooser == nullptr)
+        return;
+
+    fileChooser->launchAsync (chooserFlags, [safe = juce::Component::SafePointer<KalvexEditor> (this),
+                                      onDone = std::move (onDone)] (const juce::FileChooser& chosen)
+    {
+        if (auto* editor = safe.getComponent(); editor != nullptr && onDone)
+            onDone (*editor, chosen);
+    });
+}
+
+void KalvexEditor::keepDialog (juce::Component* dialog)
+{
+    openDialogs.erase (std::remove_if (openDialogs.begin(), openDialogs.end(),
+                                       [] (const auto& d) { return d == nullptr; }),
+                       openDialogs.end());
+
+    if (dialog != nullptr)
+        openDialogs.emplace_back (dialog);
+}
+
+void KalvexEditor::closeDialogsAndMenus()
+{
+    // Deleting a modal window ends its modal state: its result callback later gets 0,
+    // which no dialog of ours acts on, and anything it captured of the editor is a
+    // safe pointer.
+    for (auto& dialog : openDialogs)
+        if (auto* window = dialog.getComponent())
+            delete window;
+
+    openDialogs.clear();
+
+    if (openMenus > 0)
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        openMenus = 0;
+    }
+}

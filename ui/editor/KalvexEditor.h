@@ -1,0 +1,240 @@
+#pragma once
+
+#include "ui/editor/GlassOverlay.h"
+#include "ui/editor/TopBar.h"
+#include "ui/look/KalvexPanel.h"
+#include "ui/look/LookAndFeels.h"
+#include "online/EditorLink.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class KalvexProcessor;
+
+namespace velk
+{
+class PresetBrowser;
+class AboutCard;
+} // namespace velk
+
+namespace vindral::ui
+{
+class QuickStartPanel;
+} // namespace vindral::ui
+
+/** The plug-in's window.
+
+    It owns a fixed 1000 x 540 canvas, the View, holding the top bar above the main
+    panel and, while one is open, one glass overlay. The window is only a frame: its
+    size is the canvas size times the UI scale and the view is drawn through one
+    scale transform, so every child works in canvas units at every scale (75 % to
+    200 %).
+
+    The editor routes the user's actions to the state platform, the MIDI-learn map
+    and the settings; it listens to the platform, the undo manager and the MIDI-learn
+    map, runs a 33 ms timer and owns its look-and-feels and its tooltip window. Work
+    that runs later (posted messages, dialog, menu and file-chooser results) holds a
+    safe pointer to the editor and does nothing once it is gone; dialogs, menus and
+    the file chooser it opened close with it.
+
+    Message thread only. */
+class KalvexEditor : public juce::AudioProcessorEditor,
+                     public juce::ChangeListener,
+                     public juce::Timer
+{
+public:
+    /** The canvas: fills itself with the window background colour of its look-and-feel. */
+    class View : public juce::Component
+    {
+    public:
+        void paint (juce::Graphics& g) override;
+    };
+
+    static constexpr int canvasWidth = 1000;
+    static constexpr int canvasHeight = 540;
+    static constexpr int topBarHeight = 40;
+    static constexpr float minScale = 0.75f;
+    static constexpr float maxScale = 2.0f;
+
+    /** The UI size steps (also the main menu's size list). */
+    static constexpr std::array<float, 5> scaleSteps { 0.75f, 1.0f, 1.25f, 1.5f, 2.0f };
+
+    /** The display area used when no display is known. */
+    static juce::Rectangle<int> fallbackUserArea() noexcept { return { 0, 0, 1920, 1040 }; }
+
+    /** The scale the window opens at for a wanted scale: 100 % for a scale that is not
+        a positive finite number, else the scale within 75 % to 200 %; with fitToScreen,
+        a scale above 100 % whose window does not fit the user area less 40 x 120 falls
+        to the largest step not above it that fits, but never below 100 %. */
+    static float chooseScale (float wanted, bool fitToScreen, juce::Rectangle<int> userArea);
+
+    explicit KalvexEditor (KalvexProcessor& processor);
+    ~KalvexEditor() override;
+
+    //==============================================================================
+    /** Applies a scale (see chooseScale; the display is the one the editor is on, else
+        the main one). It does not store the scale in the platform: callers that
+        change the scale on the user's behalf do that. */
+    void setUiScale (float scale, bool fitToScreen);
+
+    /** The scale the window was last laid out at. */
+    float getUiScale() const noexcept { return currentScale; }
+
+    /** Places the children and sets the resize limits and the aspect ratio. */
+    void layoutChildren();
+
+    /** Preset name and source, undo/redo availability, active slot with its copy
+        label and the badge, pushed into the top bar. */
+    void refreshTopBar();
+
+    /** The parameter being learned and the bindings, pushed into the panel. */
+    void refreshLearnBadges();
+
+    /** Creates (700 ms delay, always on top, tooltip look) or deletes the tooltip window. */
+    void setTooltipsEnabled (bool enabled);
+
+    /** Writes the "tooltips" setting, saves, then shows or hides the tooltips. */
+    void setTooltipsSetting (bool enabled);
+
+    void setKeepPresetListOpen (bool keepOpen);
+    bool getKeepPresetListOpen() const;
+    void setQuickStartAtStartup (bool show);
+    bool getQuickStartAtStartup() const;
+
+    //==============================================================================
+    // Overlays: at most one open; opening one replaces the one that is open.
+
+    /** Removes and deletes the open overlay (and its content) now. Never call it from
+        inside the overlay's own callbacks: go through closeLater. */
+    void closeOverlay();
+
+    /** Hook: the preset browser opens here (true) or closes (false). */
+    void showPresetBrowser (bool show);
+
+    /** Opens the quick-start chooser over the canvas (true; nothing when it is open
+        already) or closes it (false; nothing when it is not open). */
+    void showQuickStart (bool show);
+
+    /** Opens the About card (nothing when it is open already). */
+    void showAbout();
+
+    /** A click on the top bar's badge: an "UPDATE ..." badge shows the update notice. */
+    void onStatusBadgeClicked();
+
+    //==============================================================================
+    // Menus, file flows and dialogs.
+
+    /** Hook: the main menu, anchored to the top bar's menu key. */
+    void showMainMenu();
+
+    /** Hook: the context menu of the control bound to a parameter. */
+    void showControlMenu (const juce::String& parameterId);
+
+    /** Hook: the top bar's SAVE key. */
+    void saveCurrentPreset();
+
+    /** Hook: the top bar's SAVE AS key. */
+    void showSaveAs();
+
+    /** A plain message: an alert titled "KALVEX EQ" with one "OK" button (Return and
+        Escape), in the menu look, closed with the editor. */
+    void showMessage (const juce::String& text);
+
+    /** A yes/no question in the menu look; onYes runs with the editor, and only while
+        it exists. The question closes with the editor. */
+    juce::AlertWindow* askQuestion (const juce::String& title, const juce::String& message,
+                                    const juce::String& yesText, const juce::String& noText,
+                                    std::function<void (KalvexEditor&)> onYes);
+
+    /** Shows a popup menu (in the default look, which is the menu look while the editor
+        lives) attached to the target. onResult runs with the editor and the chosen
+        item (0 when dismissed), and only while the editor exists; a menu still open
+        when the editor closes is dismissed. */
+    void showMenu (juce::PopupMenu menu, juce::Component* target,
+                   std::function<void (KalvexEditor&, int)> onResult);
+
+    /** Makes the chooser the editor's file chooser (deleting the previous one) and
+        launches it. onDone runs with the editor only while it exists; the chooser
+        closes with the editor. */
+    void launchFileChooser (std::unique_ptr<juce::FileChooser> chooser, int chooserFlags,
+                            std::function<void (KalvexEditor&, const juce::FileChooser&)> onDone);
+
+    //==============================================================================
+    KalvexProcessor& getProcessor() const noexcept { return processor; }
+    View& getView() noexcept { return view; }
+    velk::TopBar& getTopBar() noexcept { return topBar; }
+    vindral::ui::KalvexPanel& getPanel() noexcept { return panel; }
+    velk::GlassOverlay* getOverlay() const noexcept { return overlay.get(); }
+    velk::MenuLook& getMenuLook() noexcept { return menuLook; }
+    velk::online::EditorLink& getEditorLink() noexcept { return editorLink; }
+    juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.get(); }
+    juce::FileChooser* getFileChooser() const noexcept { return fileChooser.get(); }
+
+    //==============================================================================
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void parentHierarchyChanged() override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void timerCallback() override;
+
+private:
+    friend struct KalvexEditorProbe;
+
+    /** Opens the content in a glass overlay over the whole view, fitted at the common
+        scale; closes any overlay that is open first. */
+    void openOverlay (std::unique_ptr<juce::Component> content, juce::Point<int> size);
+
+    /** Runs the step with the editor from a posted message, if the editor still exists. */
+    void closeLater (std::function<void (KalvexEditor&)> step);
+
+    /** The update link's callbacks. */
+    void onUpdateStateChanged();
+    void onUpdateAvailable (const velk::online::UpdateInfo& info);
+    void onCheckMessage (const juce::String& text);
+
+    /** The badge text of the update state ("UPDATE " and the latest version, or empty). */
+    juce::String updateBadgeText() const;
+
+    /** Under the CLAP wrapper: re-applies the bounds of the host window the editor sits in. */
+    void applyHostWindowScale();
+
+    /** Remembers a dialog so that it closes with the editor. */
+    void keepDialog (juce::Component* dialog);
+
+    /** Deletes the dialogs still showing and dismisses a menu still open. */
+    void closeDialogsAndMenus();
+
+    KalvexProcessor& processor;
+    velk::MenuLook menuLook;
+    velk::TooltipLook tooltipLook;
+    View view;
+    velk::TopBar topBar { "KALVEX EQ" };
+    vindral::ui::KalvexPanel panel;
+    std::unique_ptr<velk::GlassOverlay> overlay;
+    velk::PresetBrowser* presetBrowser = nullptr;
+    velk::AboutCard* aboutCard = nullptr;
+    vindral::ui::QuickStartPanel* quickStartPanel = nullptr;
+    std::function<void (const juce::String&)> pendingAboutReply;
+    velk::online::EditorLink editorLink;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    float currentScale = 1.0f;
+    bool applyingScale = false;
+    bool scaleReapplyPosted = false;
+    int tickCount = 0;
+
+    juce::ComponentBoundsConstrainer* const ownConstrainer;
+    std::vector<juce::Component::SafePointer<juce::Component>> openDialogs;
+    int openMenus = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KalvexEditor)
+};
+
+/** Wraps an editor action into a callback that runs it with the editor while the
+    editor exists and does nothing once it is gone (menu rows, dialog buttons). */
+std::function<void()> act (KalvexEditor& editor, std::function<void (KalvexEditor&)> action);

@@ -1,0 +1,227 @@
+#pragma once
+
+#include "ui/editor/GlassOverlay.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+namespace velk
+{
+/** The preset list: category chips with counts, a search field, FACTORY and USER
+    toggles, rows with a favourite star, name, category, an optional chip column and
+    a settings summary, a footer with the selected preset's description and tags, and
+    the KEEP OPEN, DELETE, SAVE AS... and LOAD keys.
+
+    The browser holds no preset data of its own: every list and every action goes
+    through a member of `Callbacks`; an empty member switches its feature off. The
+    selection is a preset key ("U:" or "F:" followed by the name), so it survives
+    filtering, searching and `refresh`. The browser never closes or deletes itself:
+    every closing path calls `Callbacks::close` and the owner decides.
+
+    Message thread only.
+*/
+class PresetBrowser : public juce::Component,
+                      public juce::TooltipClient,
+                      public juce::TextEditor::Listener
+{
+public:
+    /** One row of the list. */
+    struct Item
+    {
+        bool isUser = false;           ///< user preset (true) or factory preset (false)
+        int index = 0;                 ///< position in the factory table or the user file list (carried only)
+        juce::String name;
+        juce::String category;
+        juce::String description;      ///< one line, may be empty
+        juce::StringArray tags;
+        bool hidden = false;           ///< a hidden factory preset, listed while hidden presets are shown
+        int order = -1;                ///< position in the quick-start list, -1 when not there
+        juce::String summary;          ///< one-line settings summary
+        juce::String chip;             ///< text of the chip column, may be empty
+    };
+
+    /** The colours of a row's chip. */
+    struct ChipLook
+    {
+        juce::Colour fill;
+        juce::Colour text;
+    };
+
+    /** What deleting a user preset did. */
+    enum class DeleteResult
+    {
+        failed,             ///< nothing was deleted
+        movedToTrash,       ///< the file went to the trash
+        deletedPermanently  ///< the trash could not be used: the file was deleted
+    };
+
+    /** Everything the browser reads and does, filled by the preset adapter and the
+        editor. Every `Item` is passed by constant reference. */
+    struct Callbacks
+    {
+        std::function<std::vector<Item>()> items;                          ///< the whole list, read by refresh
+        juce::StringArray extraCategories;                                 ///< chips after the fixed ones
+        bool showQuickStart = false;                                       ///< adds the "Quick Start" chip
+        juce::String extraColumnTitle;                                     ///< heading of the chip column; empty: no column
+        std::function<ChipLook (const Item&)> chipLook;                    ///< colours of a row's chip
+        std::function<juce::StringArray()> getFavourites;                  ///< favourite keys, read by refresh
+        std::function<void (const juce::StringArray&)> setFavourites;      ///< stores the favourites after a toggle
+        std::function<juce::String (const Item&, const juce::String&)> renamePreset; ///< final name, or "" on failure
+        std::function<DeleteResult (const Item&)> deletePreset;            ///< deletes a user preset
+        std::function<void (const Item&)> showInFolder;                    ///< reveals a user preset's file
+        std::function<juce::String()> currentKey;                          ///< key of the current preset, "" for none
+        std::function<void (const Item&)> load;                            ///< loads a preset
+        std::function<void (const Item&)> editMeta;                        ///< opens the metadata card of a user preset
+        std::function<void (const Item&, bool)> setHidden;                 ///< hides or unhides a factory preset
+        std::function<juce::StringArray()> getRecent;                      ///< recently loaded keys, newest first
+        std::function<void()> saveAs;                                      ///< opens the save-as flow
+        std::function<void()> close;                                       ///< asks the owner to close the browser
+        std::function<bool()> getKeepOpen;                                 ///< the keep-open setting
+        std::function<void (bool)> setKeepOpen;                            ///< stores the keep-open setting
+    };
+
+    /** Builds the browser and reads the list. The owner sizes it and gives it the
+        keyboard focus once it is showing. */
+    explicit PresetBrowser (Callbacks callbacks);
+    ~PresetBrowser() override;
+
+    /** Re-reads the list and the favourites and rebuilds the chips; the selection,
+        the search text and the toggles stay. Call after every change to the presets
+        or their listing. */
+    void refresh();
+
+    /** The context menu of one row (every entry carries its own action). */
+    juce::PopupMenu rowMenu (const Item& item);
+
+    /** Opens the delete confirmation for a user preset. */
+    void remove (const Item& item);
+
+    /** Opens the rename dialog for a user preset. */
+    void rename (const Item& item);
+
+    //==============================================================================
+    // The list rules, free of any browser state.
+
+    /** "U:" + name for a user item, "F:" + name for a factory item. */
+    static juce::String keyOf (const Item& item);
+
+    /** "All", "Favourites", "Recent", ["Quick Start"], the extra chips, the factory
+        categories in list order (not "Init"), then "User" last; each once. */
+    static juce::StringArray buildCategories (const std::vector<Item>& list, const juce::StringArray& extra, bool quickStart);
+
+    /** The search text trimmed and split at spaces, leading '#' removed, empty terms dropped. */
+    static juce::StringArray searchTerms (const juce::String& text);
+
+    /** True when every term occurs, ignoring case, in the name, category,
+        description or the tags joined by spaces. */
+    static bool matchesTerms (const Item& item, const juce::StringArray& terms);
+
+    /** The items a chip and a search text show (see the chip rules in the source). */
+    static std::vector<Item> filterItems (const std::vector<Item>& list, const juce::String& chip,
+                                          const juce::String& searchText, const juce::StringArray& favouriteKeys,
+                                          const juce::StringArray& recentKeys);
+
+    /** "#tag" for every non-blank tag, trimmed and lower-cased, joined by spaces. */
+    static juce::String tagsText (const Item& item);
+
+    //==============================================================================
+    // State, for the owner and for tests.
+
+    const std::vector<Item>& getAllItems() const noexcept { return allItems; }
+    const juce::StringArray& getChips() const noexcept { return chips; }
+    const juce::StringArray& getFavouriteKeys() const noexcept { return favourites; }
+    const juce::String& getCurrentChip() const noexcept { return currentChip; }
+    const juce::String& getSelectedKey() const noexcept { return selectedKey; }
+    int getFirstRow() const noexcept { return firstRow; }
+    bool isShowingFactory() const noexcept { return showFactory; }
+    bool isShowingUser() const noexcept { return showUser; }
+    juce::TextEditor& getSearchBox() noexcept { return searchBox; }
+
+    /** The list as the browser shows it now: current chip, search, toggles. */
+    std::vector<Item> visibleItems() const;
+
+    /** How many items the chip holds, whatever the search and the toggles. */
+    int chipCount (const juce::String& chip) const;
+
+    /** The first item whose key is the selected key, or null. */
+    const Item* selectedItem() const;
+
+    void select (const Item& item);
+    void setSelectedKey (const juce::String& key);
+    void loadSelected();
+    /** A plain click on a row: select, load and, unless keep-open is on, close. */
+    void activate (const Item& item);
+    void toggleFavourite (const Item& item);
+    void selectChip (const juce::String& chip);
+    void setShowFactory (bool on);
+    void setShowUser (bool on);
+
+    /** Rows that fit at the current height. */
+    int rowsVisible() const;
+    juce::Rectangle<int> chipBounds (int index) const;
+    juce::Rectangle<int> rowBounds (int drawnRow) const;
+    juce::Rectangle<int> listBounds() const;
+    /** The index in the visible list of the row under the point, or -1. */
+    int rowAt (juce::Point<int> position) const;
+
+    //==============================================================================
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
+
+    juce::String getTooltip() override;
+
+    void textEditorTextChanged (juce::TextEditor&) override;
+    void textEditorEscapeKeyPressed (juce::TextEditor&) override;
+
+private:
+    /** Indices into allItems of what a chip shows for a search (before the toggles). */
+    std::vector<int> filterIndices (const juce::String& chip, const juce::StringArray& terms,
+                                    const juce::StringArray& recentKeys) const;
+    /** Indices into allItems of the visible list. */
+    std::vector<int> visibleIndices() const;
+    int indexOfKey (const std::vector<int>& indices, const juce::String& key) const;
+
+    bool keepOpen() const;
+    juce::StringArray recentKeys() const;
+    void updateButtons();
+    void clampFirstRow (int visibleCount);
+    bool inStarCell (juce::Point<int> position) const;
+    void showMessage (const juce::String& title, const juce::String& message);
+
+    /** Paints one drawn row (background, star, columns). */
+    void paintRow (juce::Graphics& g, int drawnRow, const Item& item, juce::Colour accent) const;
+
+    /** A glass button made with its label (GlassButton's inherited constructor is protected). */
+    struct Key : GlassButton
+    {
+        explicit Key (const juce::String& label) : GlassButton (label) {}
+    };
+
+    Callbacks callbacks;
+    std::vector<Item> allItems;
+    juce::StringArray chips;
+    juce::StringArray favourites;
+    juce::String currentChip { "All" };
+    juce::String selectedKey;
+    juce::TextEditor searchBox;
+    Key factoryButton { "FACTORY" }, userButton { "USER" }, deleteButton { "DELETE" },
+                saveAsButton { "SAVE AS..." }, loadButton { "LOAD" }, keepOpenButton { "KEEP OPEN" };
+    bool showFactory = true, showUser = true;
+    bool firstSized = false;
+    int firstRow = 0;
+    int hoverChip = -1;
+    int hoverRow = -1;
+
+    std::vector<juce::String> allKeys; // keyOf each item of allItems, made by refresh
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
+};
+} // namespace velk
