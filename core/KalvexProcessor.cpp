@@ -21,9 +21,6 @@ KalvexProcessor::KalvexProcessor()
 
     platform = std::make_unique<vindral::Platform> (*this, tree, undoManager);
 
-    inTrimValue = tree.getRawParameterValue (kalvex::ids::inTrim);
-    outTrimValue = tree.getRawParameterValue (kalvex::ids::outTrim);
-    bypassValue = tree.getRawParameterValue (kalvex::ids::bypass);
     bypassParameter = dynamic_cast<juce::AudioParameterBool*> (tree.getParameter (kalvex::ids::bypass));
 
     vindral::ui::retainImageCache();
@@ -81,15 +78,6 @@ void KalvexProcessor::renderBlock (juce::AudioBuffer<float>& buffer) noexcept
     engine->render (buffer, juce::jmin (buffer.getNumChannels(), mainOutputChannels(), 2));
 }
 
-void KalvexProcessor::processOversampled (int numSamples, int channelMode) noexcept
-{
-    engine->processOversampled (numSamples, channelMode);
-}
-
-void KalvexProcessor::updatePassFilters() noexcept { engine->updatePassFilters(); }
-void KalvexProcessor::updateBandDesigns() noexcept { engine->updateBandDesigns(); }
-void KalvexProcessor::setOversampling (int factor) noexcept { engine->setOversampling (factor); }
-float KalvexProcessor::autoGainTarget() const noexcept { return engine->autoGainTarget(); }
 std::array<float, 7> KalvexProcessor::bandGains (int bandSet) const noexcept { return engine->bandGains (bandSet); }
 
 double KalvexProcessor::getTailLengthSeconds() const { return 0.0; }

@@ -81,13 +81,6 @@ private:
     /** Processes one host block in place (audio thread). */
     void renderBlock (juce::AudioBuffer<float>& buffer) noexcept;
 
-    // The engine's steps (audio thread; the work is done by kalvex::BlockEngine).
-    void processOversampled (int numSamples, int channelMode) noexcept;
-    void updatePassFilters() noexcept;
-    void updateBandDesigns() noexcept;
-    void setOversampling (int factor) noexcept;
-    float autoGainTarget() const noexcept;
-
     int mainInputChannels() const noexcept;
     int mainOutputChannels() const noexcept;
 
@@ -97,9 +90,6 @@ private:
     std::unique_ptr<vindral::Platform> platform;
     std::unique_ptr<kalvex::BlockEngine> engine;
 
-    std::atomic<float>* inTrimValue = nullptr;
-    std::atomic<float>* outTrimValue = nullptr;
-    std::atomic<float>* bypassValue = nullptr;
     juce::AudioParameterBool* bypassParameter = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KalvexProcessor)

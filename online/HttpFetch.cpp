@@ -2,6 +2,8 @@
 
 #include "ProductInfo.h"
 
+#include "core/text/Utf8.h"
+
 namespace velk::online
 {
 juce::String userAgent()
@@ -30,6 +32,11 @@ juce::String httpFetch (const juce::URL& url, int timeoutMs)
     const auto read = stream->readIntoMemoryBlock (body, (ssize_t) maxFetchBytes + 1);
 
     if (read > (size_t) maxFetchBytes)
+        return {};
+
+    // Text that is not UTF-8 never reaches the JSON parser; JUCE would otherwise read
+    // it as Windows-1252.
+    if (! velk::text::isValidUtf8 (body))
         return {};
 
     return juce::String::createStringFromData (body.getData(), (int) body.getSize());

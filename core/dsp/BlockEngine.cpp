@@ -28,6 +28,17 @@ inline float gainOf (float db) noexcept
     return db > -100.0f ? std::pow (10.0f, 0.05f * db) : 0.0f;
 }
 
+/** Whether the first n values are all finite (x * 0 is 0 for finite x, NaN otherwise). */
+inline bool allFinite (const double* x, int n) noexcept
+{
+    double sum = 0.0;
+
+    for (int i = 0; i < n; ++i)
+        sum += x[i] * 0.0;
+
+    return sum == 0.0;
+}
+
 inline float onAtHalf (const std::atomic<float>* p) noexcept
 {
     return load (p) >= 0.5f ? 1.0f : 0.0f;
@@ -500,7 +511,26 @@ void BlockEngine::render (juce::AudioBuffer<float>& buffer, int numChannels) noe
             if (x1 != nullptr)
                 mixOne (x1, wet1[i], dry1[i]);
         }
+
+        // A NaN or an infinity (in the input, or from a control) that has reached a
+        // filter or an oversampler would stay in its state for good and silence
+        // everything after it: start those states afresh. Finite audio never gets here.
+        if (! core.statesAreFinite() || ! allFinite (wet0, m) || ! allFinite (wet1, m)
+            || ! allFinite (dry0, m) || ! allFinite (dry1, m))
+            clearNonFiniteStates();
     }
+}
+
+void BlockEngine::clearNonFiniteStates() noexcept
+{
+    core.clearAllStates();
+
+    // The oversamplers' states are their own: reset the pair in use (nothing allocates).
+    if (auto* os = wetOversampler())
+        os->reset();
+
+    if (auto* os = dryOversampler())
+        os->reset();
 }
 
 //==============================================================================

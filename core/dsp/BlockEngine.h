@@ -20,7 +20,9 @@ namespace kalvex
     samples, redesigns the band network while its controls move, runs the channel core
     at the oversampled rate (with a dry path through its own oversampler so both keep
     the same delay) and builds the output with auto gain, mix, delta, output trim and a
-    bypass crossfade.
+    bypass crossfade. A NaN or an infinity that reaches a filter or oversampler state
+    (from the input audio or from a control) is cleared out after the sub-block it
+    came in, so the audio after it is finite again.
 
     Threads: prepare() is called by the host outside the audio callback; render() and
     the operations it uses run on the audio thread and neither lock nor allocate;
@@ -139,6 +141,7 @@ private:
     void updateEstimatePoints() noexcept;
     int channelModeParameter() const noexcept;
     int factorFromParameter() const noexcept;
+    void clearNonFiniteStates() noexcept;
     Oversampler* wetOversampler() const noexcept;
     Oversampler* dryOversampler() const noexcept;
 

@@ -48,10 +48,7 @@ ChannelCore::ChannelCore() noexcept
     for (std::size_t i = 0; i < (std::size_t) numChainFilters; ++i)
         setFilter ((int) i, Biquad {});
 
-    lastWidth = splat (-1.0);
-    lastBias = splat (0.0);
-    t0 = splat (0.0);
-    q = splat (1.0);
+    clearAllStates();
     setPreampFiltersForRate (48000.0);
 }
 
@@ -76,6 +73,46 @@ void ChannelCore::clearChainStates() noexcept
 {
     s1.fill (splat (0.0));
     s2.fill (splat (0.0));
+}
+
+bool ChannelCore::statesAreFinite() const noexcept
+{
+    // x * 0 is exactly 0 for every finite x and NaN for NaN and the infinities, so one
+    // sum answers for all of them (and can never overflow).
+    auto sum = splat (0.0);
+    const auto add = [&sum] (const Pair& p) { sum += p * 0.0; };
+
+    for (std::size_t i = 0; i < (std::size_t) numChainFilters; ++i)
+    {
+        add (s1[i]);
+        add (s2[i]);
+    }
+
+    for (const auto* f : { &emphasis, &deEmphasis })
+    {
+        add (f->x1);
+        add (f->y1);
+    }
+
+    add (dcBlocker.x1);
+    add (dcBlocker.y1);
+    add (lastWidth);
+    add (lastBias);
+    add (t0);
+    add (q);
+
+    return sum[0] == 0.0 && sum[1] == 0.0;
+}
+
+void ChannelCore::clearAllStates() noexcept
+{
+    clearChainStates();
+    clearPreampStates();
+
+    lastWidth = splat (-1.0);
+    lastBias = splat (0.0);
+    t0 = splat (0.0);
+    q = splat (1.0);
 }
 
 void ChannelCore::clearPreampStates() noexcept

@@ -85,34 +85,20 @@ public:
     bool highPassOn (int) const noexcept { return highPassActive; }
     bool lowPassOn (int) const noexcept { return lowPassActive; }
 
-    /** Calls fn (double) with every filter state of the core (chains, shelves, DC
-        blockers, both channels); for diagnostics. */
-    template <typename Fn>
-    void forEachState (Fn&& fn) const
-    {
-        const auto both = [&fn] (const Pair& p)
-        {
-            fn (p[0]);
-            fn (p[1]);
-        };
+    /** True while every filter state (chains, shelves, DC blockers) and the second
+        stage's cache hold finite numbers. A NaN or an infinity that reaches a
+        recursive filter stays there for good; the block engine asks after every
+        sub-block. */
+    bool statesAreFinite() const noexcept;
 
-        for (std::size_t i = 0; i < (std::size_t) numChainFilters; ++i)
-        {
-            both (s1[i]);
-            both (s2[i]);
-        }
-
-        for (const auto* f : { &emphasis, &deEmphasis })
-        {
-            both (f->x1);
-            both (f->y1);
-        }
-
-        both (dcBlocker.x1);
-        both (dcBlocker.y1);
-    }
+    /** Zeroes every filter state of both channels (chains, shelves, DC blockers) and
+        forgets the second stage's cache; coefficients and the pass filters' on/off
+        flags stay. */
+    void clearAllStates() noexcept;
 
 private:
+    friend struct ChannelCoreStates; // the tests' view of the states
+
     struct PairBiquad
     {
         Pair b0, b1, b2, a1, a2;

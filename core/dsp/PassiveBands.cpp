@@ -247,21 +247,13 @@ double PassiveBands::responseDb (const ProbePoint& p) const noexcept
     return sum;
 }
 
-double PassiveBands::responsePower (const ProbePoint& p) const noexcept
-{
-    double product = 1.0;
-    for (const auto& b : bands)
-        product *= b.powerRatio (p) + 1e-300;
-    return product;
-}
-
 void PassiveBands::responsePowers (const double* cosW, const double* sinW, const double* cos2W, const double* sin2W,
                                    int count, double* powers) const noexcept
 {
     for (int j = 0; j < count; ++j)
         powers[j] = 1.0;
 
-    // Band by band over all points (the same operations as responsePower, point by point).
+    // Band by band over all points (the operations of Biquad::powerRatio, point by point).
     for (const auto& b : bands)
         for (int j = 0; j < count; ++j)
         {

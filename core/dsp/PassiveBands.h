@@ -61,11 +61,9 @@ public:
     /** The summed magnitude in dB at a precomputed point. */
     double responseDb (const ProbePoint& p) const noexcept;
 
-    /** The summed response as a power ratio, 10^(responseDb / 10): the product of the
-        seven filters' power ratios (each with the 1e-300 floor of magnitudeDb). */
-    double responsePower (const ProbePoint& p) const noexcept;
-
-    /** responsePower at count points given as arrays of cos w, sin w, cos 2w, sin 2w. */
+    /** The summed response as a power ratio, 10^(responseDb / 10) (the product of the
+        seven filters' power ratios, each with the 1e-300 floor of magnitudeDb), at
+        count points given as arrays of cos w, sin w, cos 2w, sin 2w. */
     void responsePowers (const double* cosW, const double* sinW, const double* cos2W, const double* sin2W, int count,
                          double* powers) const noexcept;
 

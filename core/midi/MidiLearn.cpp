@@ -1,6 +1,6 @@
 #include "MidiLearn.h"
 
-#include "core/platform/ValueCompare.h"
+#include "core/params/ValueCompare.h"
 
 namespace vindral
 {
@@ -239,7 +239,7 @@ int MidiLearn::applyPending()
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             target = ranged->convertTo0to1 (ranged->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, value)));
 
-        if (nearlyEqual (parameter->getValue(), target))
+        if (kalvex::nearlyEqual (parameter->getValue(), target))
             continue;
 
         parameter->beginChangeGesture();

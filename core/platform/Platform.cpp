@@ -5,8 +5,9 @@
 #include "core/params/ParameterIds.h"
 #include "core/platform/Clock.h"
 #include "core/platform/PlatformDetail.h"
-#include "core/platform/ValueCompare.h"
+#include "core/params/ValueCompare.h"
 #include "core/presets/Presets.h"
+#include "online/Diagnostics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -202,21 +203,9 @@ void Platform::applyTarget (const Target& target, const Identity& newIdentity, c
         if (before.name != newIdentity.name || before.bank != newIdentity.bank || before.slot != newIdentity.slot)
             undoManager.perform (new IdentityAction (*this, before, newIdentity));
 
-        for (auto* parameter : rangedParameters())
-        {
-            if (velk::presets::isExcluded (parameter->paramID))
-                continue;
-
-            const auto plain = velk::presets::plainValueFor (*parameter, target.values);
-            const auto normalised = parameter->convertTo0to1 (plain);
-
-            if (detail::differs (normalised, parameter->getValue()))
-            {
-                parameter->beginChangeGesture();
-                parameter->setValueNotifyingHost (normalised);
-                parameter->endChangeGesture();
-            }
-        }
+        // The same values, compared by the same rule, as `load` counted when it
+        // decided whether this switch waits for the gate.
+        velk::presets::applyValues (tree, target.values);
     }
 
     flushTransaction();
@@ -265,7 +254,10 @@ bool Platform::loadPresetFile (const juce::File& file)
     const auto preset = velk::presets::readPresetFile (file);
 
     if (! preset.has_value())
+    {
+        velk::diag::appendLogLine ("Preset file refused: not a readable preset");
         return false;
+    }
 
     const auto isUser = velk::presets::isUserPresetFile (file);
     const auto storedName = preset->name.trim();
@@ -450,7 +442,7 @@ void Platform::writeParametersBack()
 
         const auto plain = parameter->convertFrom0to1 (parameter->getValue());
 
-        if (! nearlyEqual (plain, (float) child.getProperty (detail::valueProperty)))
+        if (! kalvex::nearlyEqual (plain, (float) child.getProperty (detail::valueProperty)))
             child.setProperty (detail::valueProperty, (double) plain, nullptr);
     }
 }

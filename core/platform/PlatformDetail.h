@@ -43,13 +43,6 @@ inline const juce::Identifier presetNameProperty { "presetName" };
 inline const juce::Identifier presetBankProperty { "presetBank" };
 inline const juce::Identifier uiSizeProperty { "uiSize" };
 
-/** Two normalised values differ when they are more than 1e-6 apart, or cannot be
-    compared (NaN). */
-inline bool differs (float a, float b) noexcept
-{
-    return ! (std::abs (a - b) <= 1.0e-6f);
-}
-
 /** The values a preset file holds, without the parameters presets never set. */
 inline juce::NamedValueSet storedValues (const juce::NamedValueSet& values)
 {

@@ -18,8 +18,8 @@ velk::presets::Preset Platform::currentPresetMeta() const
 
     if (id.bank == 1)
     {
-        // The name may come from a host's blob: only a name that is a safe file name
-        // reaches a file, and only directly in the presets folder.
+        // The name may come from a host's blob: only the name of a plain file directly
+        // in the presets folder reaches a file.
         if (const auto stored = velk::presets::readPresetFile (velk::presets::userPresetFile (id.name)))
             preset.meta = stored->meta;
     }
@@ -64,9 +64,7 @@ int Platform::saveOverCurrent()
 
     const auto id = identity();
 
-    // Saving goes through the name's safe form: a loaded preset whose file name is not
-    // already safe (a file placed by hand) would land in another file. Refuse it.
-    if (id.bank != 1 || velk::presets::safeFileName (id.name) != id.name)
+    if (id.bank != 1)
         return velk::presets::unusableName;
 
     const auto stored = velk::presets::readPresetFile (velk::presets::userPresetFile (id.name));

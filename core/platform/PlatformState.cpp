@@ -4,8 +4,12 @@
 
 #include "core/KalvexProcessor.h"
 #include "core/factory/FactoryPresets.h"
+#include "core/params/ValueCompare.h"
 #include "core/platform/PlatformDetail.h"
+#include "core/text/CheckedXml.h"
 #include "online/Diagnostics.h"
+
+#include <map>
 
 namespace vindral
 {
@@ -54,7 +58,7 @@ void Platform::getState (juce::MemoryBlock& destination)
 
         // A value nobody has moved since the restore goes back exactly as it came.
         if (! stored.isVoid()
-            && ! detail::differs (parameter->convertTo0to1 ((float) (double) stored), now))
+            && ! kalvex::valuesDiffer (parameter->convertTo0to1 ((float) (double) stored), now))
             child.setProperty (detail::valueProperty, stored, nullptr);
         else
             child.setProperty (detail::valueProperty, (double) parameter->convertFrom0to1 (now), nullptr);
@@ -91,16 +95,10 @@ juce::ValueTree Platform::readStateTree (const void* data, int sizeInBytes) cons
     if (count <= 0)
         return {};
 
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + headerSize,
-                                              juce::jmin (sizeInBytes - headerSize, count));
-
-    // Our blobs never carry a document type declaration. Refusing one keeps the
-    // parser from expanding entity definitions, which a crafted blob could nest
-    // until the host runs out of memory or stack.
-    if (text.containsIgnoreCase ("<!DOCTYPE"))
-        return {};
-
-    const auto xml = juce::parseXML (text);
+    // Text that is not valid UTF-8, or that declares a document type, is refused
+    // before JUCE's parser sees it (it could hang on the one or expand the other).
+    const auto xml = velk::text::parseCheckedXml (static_cast<const char*> (data) + headerSize,
+                                                  (size_t) juce::jmin (sizeInBytes - headerSize, count));
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return {};
@@ -210,18 +208,25 @@ void Platform::restore (juce::ValueTree state)
 
     // Repair: non-finite values dropped (the parameter takes its default), values
     // outside the range moved to its nearest end; values inside stay as written.
+    // Every child naming a parameter is repaired, whatever its type and however many
+    // there are: the parameter tree takes its value from the last of them, the
+    // checks below from the first.
     const auto parameters = rangedParameters();
+    std::map<juce::String, juce::RangedAudioParameter*> byId;
     int repaired = 0;
 
     for (auto* parameter : parameters)
-    {
-        auto child = state.getChildWithProperty (detail::idProperty, parameter->paramID);
+        byId[parameter->paramID] = parameter;
 
-        if (! child.hasProperty (detail::valueProperty))
+    for (auto child : state)
+    {
+        const auto found = byId.find (child.getProperty (detail::idProperty).toString());
+
+        if (found == byId.end() || ! child.hasProperty (detail::valueProperty))
             continue;
 
         const auto value = (float) (double) child.getProperty (detail::valueProperty);
-        const auto& range = parameter->getNormalisableRange();
+        const auto& range = found->second->getNormalisableRange();
         repaired += (! std::isfinite (value) || value < range.start || value > range.end) ? 1 : 0;
 
         if (! std::isfinite (value))
@@ -264,7 +269,7 @@ void Platform::restore (juce::ValueTree state)
 
         const auto normalised = parameter->convertTo0to1 ((float) (double) child.getProperty (detail::valueProperty));
 
-        if (detail::differs (normalised, parameter->getValue()))
+        if (kalvex::valuesDiffer (normalised, parameter->getValue()))
             parameter->setValueNotifyingHost (normalised);
     }
 

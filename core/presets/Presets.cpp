@@ -2,11 +2,15 @@
 #include "Trash.h"
 
 #include "../factory/FactoryPresets.h"
+#include "../params/ValueCompare.h"
 #include "../settings/Settings.h"
+#include "../text/CheckedXml.h"
+#include "../text/Utf8.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -30,6 +34,11 @@ namespace
     /** The longest file name (in UTF-8 bytes) common Linux file systems accept. */
     constexpr int maxFileNameBytes = 255;
 
+    /** The longest name, in UTF-8 bytes, that a new preset gets: files are written
+        through a temporary file beside them named after the preset, followed by
+        "_temp", up to eight hex digits and ".kalvex", which must fit as well. */
+    constexpr int maxNewNameBytes = maxFileNameBytes - 7 - 13;
+
     template <typename Fn>
     void forEachStoredParameter (const juce::AudioProcessorValueTreeState& tree, Fn&& fn)
     {
@@ -44,12 +53,6 @@ namespace
     {
         const auto& range = p.getNormalisableRange();
         return range.convertTo0to1 (range.snapToLegalValue (plainValueFor (p, values)));
-    }
-
-    bool differs (const juce::RangedAudioParameter& p, float targetNormalisedValue)
-    {
-        // Written so that a NaN on either side counts as a difference.
-        return ! (std::abs (targetNormalisedValue - p.getValue()) <= 1.0e-6f);
     }
 
     bool isNumberText (const juce::String& text)
@@ -69,6 +72,42 @@ namespace
                 result += c;
 
         return result;
+    }
+
+    /** A preset name whose file can only be a plain file directly inside the presets
+        folder: not empty, not "." or "..", no path separator, no control character,
+        valid UTF-8, and a file name (with the extension) of at most maxFileNameBytes. */
+    bool isPlainPresetName (const juce::String& name)
+    {
+        if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf ("/\\")
+            || ! text::isValidUtf8 (name)
+            || (int) (name.getNumBytesAsUTF8() + std::strlen (fileExtension)) > maxFileNameBytes)
+            return false;
+
+        for (auto c : name)
+            if (c < 0x20 || c == 0x7f)
+                return false;
+
+        return true;
+    }
+
+    /** The name cut at a character boundary to at most maxBytes of UTF-8. Like
+        juce::File::createLegalFileName, a tail that looks like an extension (from a dot
+        in the last 12 characters) is kept and the text before it shortened. */
+    juce::String fitToBytes (const juce::String& name, int maxBytes)
+    {
+        if ((int) name.getNumBytesAsUTF8() <= maxBytes)
+            return name;
+
+        const auto length = name.length();
+        const auto lastDot = name.lastIndexOfChar ('.');
+        const auto tail = lastDot > juce::jmax (0, length - 12) ? name.substring (lastDot) : juce::String();
+        auto head = name.dropLastCharacters (tail.length());
+
+        while (head.isNotEmpty() && (int) (head + tail).getNumBytesAsUTF8() > maxBytes)
+            head = head.dropLastCharacters (1);
+
+        return head + tail;
     }
 
     bool isDeviceName (const juce::String& name)
@@ -195,7 +234,7 @@ int applyValues (juce::AudioProcessorValueTreeState& tree, const juce::NamedValu
 
         const auto target = targetNormalised (*ranged, values);
 
-        if (differs (*ranged, target))
+        if (kalvex::valuesDiffer (target, ranged->getValue()))
         {
             ranged->beginChangeGesture();
             ranged->setValueNotifyingHost (target);
@@ -213,7 +252,7 @@ int countDifferences (const juce::AudioProcessorValueTreeState& tree, const juce
 
     forEachStoredParameter (tree, [&] (const juce::RangedAudioParameter& p)
     {
-        if (differs (p, targetNormalised (p, values)))
+        if (kalvex::valuesDiffer (targetNormalised (p, values), p.getValue()))
             ++count;
     });
 
@@ -228,13 +267,16 @@ juce::File presetsFolder()
 
 juce::File userPresetFile (const juce::String& name)
 {
-    // Names reach us from host state, preset files and the user: only a name that
-    // already is a safe file name may address a file, and only directly in the folder.
-    if (name.isEmpty() || safeFileName (name) != name)
+    // Names reach us from host state, preset files, the folder's listing and the user.
+    // Any name of a plain file directly in the folder is accepted, as presets placed
+    // there by hand carry them ("Kick #1", "Bass, warm"); nothing that could leave it.
+    if (! isPlainPresetName (name))
         return {};
 
+    // Joined as text: getChildFile would take a name beginning with '~' for a path
+    // below the home folder.
     const auto folder = presetsFolder();
-    const auto file = folder.getChildFile (name + fileExtension);
+    const juce::File file (folder.getFullPathName() + juce::File::getSeparatorString() + name + fileExtension);
 
     if (file.getParentDirectory() != folder || file.getFileName() != name + fileExtension)
         return {};
@@ -254,12 +296,15 @@ juce::Array<juce::File> listUserPresetFiles()
     auto files = presetsFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*") + fileExtension);
 
     // Each file name is made once, not twice per comparison: with thousands of
-    // presets that is most of the listing's time.
+    // presets that is most of the listing's time. A name that is not valid UTF-8
+    // could not be shown, kept in a list or named by a host's state: such a file is
+    // no preset of ours.
     std::vector<std::pair<juce::String, juce::File>> named;
     named.reserve ((size_t) files.size());
 
     for (const auto& file : files)
-        named.emplace_back (file.getFileName(), file);
+        if (auto name = file.getFileName(); text::isValidUtf8 (name))
+            named.emplace_back (std::move (name), file);
 
     std::sort (named.begin(), named.end(), [] (const auto& a, const auto& b)
     {
@@ -279,13 +324,13 @@ juce::String safeFileName (const juce::String& name)
 {
     auto result = juce::File::createLegalFileName (withoutControlCharacters (name.trim())).trim();
 
+    // 128 characters can still be more bytes than a file name holds.
+    result = fitToBytes (result, maxNewNameBytes).trim();
+
     while (result.endsWithChar ('.'))
         result = result.dropLastCharacters (1).trimEnd();
 
     if (result.isEmpty() || isDeviceName (result))
-        return {};
-
-    if ((int) (result + fileExtension).getNumBytesAsUTF8() > maxFileNameBytes)
         return {};
 
     return result;
@@ -338,7 +383,8 @@ bool writePresetFile (const juce::File& file, const Preset& preset)
 
 std::optional<Preset> readPresetFile (const juce::File& file)
 {
-    if (file == juce::File() || ! file.existsAsFile() || file.getSize() > maxPresetFileBytes)
+    if (file == juce::File() || ! text::isValidUtf8 (file.getFileName()) || ! file.existsAsFile()
+        || file.getSize() > maxPresetFileBytes)
         return std::nullopt;
 
     juce::MemoryBlock data;
@@ -355,16 +401,9 @@ std::optional<Preset> readPresetFile (const juce::File& file)
     if ((juce::int64) data.getSize() > maxPresetFileBytes)
         return std::nullopt;
 
-    const auto text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
-
-    // We never write a document type declaration; one in a preset file could only
-    // define entities, so such a file is not ours.
-    if (text.contains ("<!DOCTYPE") || text.contains ("<!ENTITY"))
-        return std::nullopt;
-
-    // Parsing the text (not the file) means no external resource can be loaded.
-    juce::XmlDocument document (text);
-    const auto root = document.getDocumentElement();
+    // Text that is not valid UTF-8 or declares a document type is no preset of ours;
+    // parsing the text (not the file) means no external resource can be loaded.
+    const auto root = text::parseCheckedXml (data);
 
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase (rootTag))
         return std::nullopt;
@@ -398,7 +437,10 @@ std::optional<Preset> readPresetFile (const juce::File& file)
 
 int saveUserPreset (const Preset& preset, bool overwrite, juce::String& savedName)
 {
-    const auto fileName = safeFileName (preset.name);
+    // A user preset that exists under exactly this name (one placed in the folder by
+    // hand, whose name need not be a safe file name) is saved under that name; any
+    // other name is made a safe file name first.
+    const auto fileName = userPresetFile (preset.name).existsAsFile() ? preset.name : safeFileName (preset.name);
 
     if (fileName.isEmpty())
         return unusableName;

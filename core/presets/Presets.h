@@ -91,25 +91,27 @@ int countDifferences (const juce::AudioProcessorValueTreeState& tree, const juce
 juce::File presetsFolder();
 
 /** The user preset file of a name: `name` + ".kalvex" directly in the presets folder.
-    A name that is not already a safe file name (`safeFileName (name) != name`), or
-    whose file would not lie directly in the presets folder, gives an empty
-    juce::File (which exists nowhere), so nothing built on it can reach a file
-    outside the folder. */
+    Any name of a plain file there is accepted (files placed by hand keep names that
+    are no safe file names). An empty name, "." or "..", a name holding a path
+    separator or a control character, one that is not valid UTF-8 or whose file name
+    would exceed 255 bytes gives an empty juce::File (which exists nowhere), so
+    nothing built on it can reach a file outside the folder. */
 juce::File userPresetFile (const juce::String& name);
 
 /** True when the file has the extension ".kalvex" and lies directly in the presets
     folder (both compared with the file system's case rules). */
 bool isUserPresetFile (const juce::File& file);
 
-/** Every "*.kalvex" file directly in the presets folder, sorted by file name in
-    natural order ignoring case. */
+/** Every "*.kalvex" file directly in the presets folder whose name is valid UTF-8,
+    sorted by file name in natural order ignoring case. */
 juce::Array<juce::File> listUserPresetFiles();
 
 /** The name made a usable file name, or an empty text when it cannot be: trimmed,
     characters illegal in file names and control characters removed, at most 128
-    characters, trailing dots removed; empty for device names (CON, PRN, AUX, NUL,
-    COM1-9, LPT1-9, any case) and when the file name (with ".kalvex") would exceed
-    255 bytes of UTF-8. */
+    characters and at most 235 bytes of UTF-8 (cut at a character boundary, so that
+    the file name and that of the temporary file it is written through stay within
+    255 bytes), trailing dots removed; empty for device names (CON, PRN, AUX, NUL,
+    COM1-9, LPT1-9, any case). */
 juce::String safeFileName (const juce::String& name);
 
 /** Tags from a text: split at commas and semicolons outside double quotes, each
@@ -123,12 +125,13 @@ juce::StringArray parseTags (const juce::String& text);
 bool writePresetFile (const juce::File& file, const Preset& preset);
 
 /** Reads a preset file; empty when the file is missing, a folder, larger than
-    1 MiB, not well-formed XML, carries a document type declaration, or its root is
-    not "KALVEXPRESET" (ignoring case). The file's text is parsed; no external
-    resource is ever loaded. */
+    1 MiB, its name or its text is not valid UTF-8, its text is not well-formed XML
+    or carries a document type declaration, or its root is not "KALVEXPRESET"
+    (ignoring case). The file's text is parsed; no external resource is ever loaded. */
 std::optional<Preset> readPresetFile (const juce::File& file);
 
-/** Saves the preset as a user preset under `safeFileName (preset.name)` and sets
+/** Saves the preset as a user preset under `safeFileName (preset.name)`, or under the
+    name itself when a user preset file of exactly that name exists, and sets
     savedName to that name on success. Returns a `SaveResult` code. */
 int saveUserPreset (const Preset& preset, bool overwrite, juce::String& savedName);
 

@@ -20,14 +20,22 @@ juce::File folder();
 juce::File settingsFile();
 
 /** The options the settings object is created with: application name "settings",
-    suffix ".xml", folder "Velk DSP/KALVEX EQ", per user, case-sensitive keys, saved
-    0 ms after each change, XML storage, no process lock. Any thread. */
+    suffix ".xml", the settings folder (by its full path, so that the options' default
+    file is `settingsFile`), per user, case-sensitive keys, saved 0 ms after each
+    change, XML storage, no process lock. Any thread. */
 juce::PropertiesFile::Options options();
 
+/** The name a damaged settings file is kept under, beside the new one (numbered
+    "settings.damaged(2).xml" and so on when that name is taken). */
+inline constexpr const char* damagedFileName = "settings.damaged.xml";
+
 /** The process-wide settings object, created (and the existing file read) on the
-    first call; never null while the process runs normally. Released when JUCE's
-    message manager shuts down (pending changes saved); a later call creates a new
-    one. Any thread; values are read and written through the object's own lock. */
+    first call; never null while the process runs normally. A settings file that is
+    not one (not valid UTF-8, no XML, another root element) is set aside under
+    `damagedFileName` before anything parses it, and every key starts from its
+    default. Released when JUCE's message manager shuts down (pending changes saved);
+    a later call creates a new one. Any thread; values are read and written through
+    the object's own lock. */
 juce::PropertiesFile* file();
 
 /** Every settings key. Booleans are stored as 1 or 0 and read with getBoolValue;

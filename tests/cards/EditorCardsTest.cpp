@@ -252,7 +252,8 @@ TEST_F (QuickStartInEditor, TheStartUpToggleAndBrowseAll)
     EXPECT_TRUE (editor->getQuickStartAtStartup());
 
     chooser->getBrowseAllButton().triggerClick();
-    EXPECT_TRUE (waitFor ([&] { return editor->getOverlay() == nullptr; })) << "BROWSE ALL closes it";
+    EXPECT_TRUE (waitFor ([&] { return editor->getPresetBrowser() != nullptr; })) << "BROWSE ALL opens the preset browser";
+    EXPECT_EQ (shown<vindral::ui::QuickStartPanel>(), nullptr) << "in its place";
 
     close();
     open();

@@ -114,32 +114,40 @@ TEST (ProcessorFrame, SwitchDeltaOffUsesOneGestureAndOnlyWhenOn)
     p.removeListener (&counter);
 }
 
-TEST (ProcessorFrame, UndoManagerKeepsTheNewestHundredTransactions)
+TEST (ProcessorFrame, UndoGoesBackAHundredKnobTurns)
 {
     KalvexProcessor p;
-    auto& undo = p.getUndoManager();
-    juce::ValueTree scratch ("SCRATCH");
+    auto& platform = p.getPlatform();
+    auto* mix = p.getParameterTree().getParameter ("mix");
 
-    for (int i = 0; i < 130; ++i)
+    // 130 turns of one knob from the editor, each its own gesture.
+    for (int i = 1; i <= 130; ++i)
     {
-        undo.beginNewTransaction();
-        scratch.setProperty ("v", i, &undo);
+        mix->beginChangeGesture();
+        mix->setValueNotifyingHost ((float) i / 200.0f);
+        mix->endChangeGesture();
     }
 
     int steps = 0;
-    while (undo.undo())
+    while (platform.canUndo() && steps < 200)
+    {
+        platform.undo();
         ++steps;
+    }
 
+    // One step per turn, the newest hundred of them: back to the value after turn 30.
     EXPECT_EQ (steps, 100);
+    EXPECT_NEAR (mix->getValue(), 30.0f / 200.0f, 1.0e-6f);
 }
 
 TEST (ProcessorFrame, LastProcessorEmptiesTheImageCacheAndStopsTheJobs)
 {
-    const auto liveBefore = vindral::ui::liveImageCacheUsers();
+    const auto cacheUsersBefore = vindral::ui::liveImageCacheUsers();
+    const auto jobUsersBefore = velk::online::liveJobRunnerUsers();
     auto first = std::make_unique<KalvexProcessor>();
     auto second = std::make_unique<KalvexProcessor>();
-    EXPECT_EQ (vindral::ui::liveImageCacheUsers(), liveBefore + 2);
-    EXPECT_EQ (velk::online::liveJobRunnerUsers(), liveBefore + 2);
+    EXPECT_EQ (vindral::ui::liveImageCacheUsers(), cacheUsersBefore + 2);
+    EXPECT_EQ (velk::online::liveJobRunnerUsers(), jobUsersBefore + 2);
 
     {
         auto& cache = vindral::ui::imageCache();

@@ -92,10 +92,38 @@ TEST (DrawingParts, EngravedCapsOfATransparentColourDrawNothing)
     });
     EXPECT_EQ (inkBounds (caps), inkBounds (lower)) << "always upper case";
 
-    // the dark edge sits one pixel above the text
+    // The dark edge sits one pixel above the text: in every column the letters cover,
+    // the topmost ink is dark (black at no more than 55 % of the colour's alpha) and
+    // lies above the first light pixel.
+    kalvex::test::saveForViewing (caps, "engraved-caps", 8);
     const auto bounds = inkBounds (caps, 0);
-    const auto top = caps.getPixelAt (bounds.getCentreX(), bounds.getY());
-    EXPECT_LT (top.getBrightness(), 0.5f);
+    int columns = 0;
+
+    for (int x = bounds.getX(); x < bounds.getRight(); ++x)
+    {
+        int topInk = -1, topLight = -1;
+
+        for (int y = bounds.getY(); y < bounds.getBottom(); ++y)
+        {
+            const auto c = caps.getPixelAt (x, y);
+
+            if (topInk < 0 && c.getAlpha() > 0)
+                topInk = y;
+
+            if (topLight < 0 && c.getAlpha() > 128 && c.getBrightness() > 0.8f)
+                topLight = y;
+        }
+
+        if (topLight < 0)
+            continue; // a gap between the letters
+
+        ++columns;
+        EXPECT_LT (topInk, topLight) << "column " << x;
+        EXPECT_LT (caps.getPixelAt (x, topInk).getBrightness(), 0.2f) << "column " << x;
+        EXPECT_LE (caps.getPixelAt (x, topInk).getAlpha(), 140) << "column " << x;
+    }
+
+    EXPECT_GT (columns, 8);
 }
 
 TEST (DrawingParts, GlassPanelHasAScanlineOnEveryOtherRow)
@@ -114,6 +142,51 @@ TEST (DrawingParts, GlassPanelHasAScanlineOnEveryOtherRow)
     EXPECT_EQ (scanlines, 17);
     EXPECT_EQ (glass.getPixelAt (0, 0).getAlpha(), 0) << "rounded corner";
     EXPECT_GT (glass.getPixelAt (50, 20).getAlpha(), 200);
+}
+
+TEST (DrawingParts, GlassPanelBodyAndEdges)
+{
+    const auto glass = render (100, 40, [] (juce::Graphics& g) { velk::parts::drawGlassPanel (g, { 0, 0, 100, 40 }); });
+    kalvex::test::saveForViewing (glass, "glass-panel");
+
+    const auto near = [] (juce::Colour actual, juce::Colour expected, int tolerance = 3)
+    {
+        return std::abs ((int) actual.getAlpha() - (int) expected.getAlpha()) <= tolerance
+            && std::abs ((int) actual.getRed() - (int) expected.getRed()) <= tolerance
+            && std::abs ((int) actual.getGreen() - (int) expected.getGreen()) <= tolerance
+            && std::abs ((int) actual.getBlue() - (int) expected.getBlue()) <= tolerance;
+    };
+
+    // The body runs from slateTint at alpha 217 at the top to nightTint at alpha 230 at
+    // the bottom (probed on rows without a scanline, right of the sheen).
+    const auto top = velk::theme::slateTint.withAlpha ((juce::uint8) 217);
+    const auto bottom = velk::theme::nightTint.withAlpha ((juce::uint8) 230);
+
+    for (int y : { 2, 10, 20, 30, 36 })
+    {
+        const auto expected = top.interpolatedWith (bottom, ((float) y + 0.5f) / 40.0f);
+        EXPECT_TRUE (near (glass.getPixelAt (90, y), expected))
+            << y << ": " << glass.getPixelAt (90, y).toDisplayString (true) << " instead of " << expected.toDisplayString (true);
+    }
+
+    // The outer edge is abyssTint all round; inside it a faint light edge.
+    for (auto [x, y] : { std::pair { 50, 0 }, { 50, 39 }, { 0, 20 }, { 99, 20 } })
+        EXPECT_TRUE (near (glass.getPixelAt (x, y), velk::theme::abyssTint))
+            << x << ", " << y << ": " << glass.getPixelAt (x, y).toDisplayString (true);
+
+    for (auto [edge, inside] : { std::pair { juce::Point (1, 20), juce::Point (2, 20) }, { juce::Point (98, 20), juce::Point (97, 20) },
+                                 { juce::Point (50, 38), juce::Point (50, 36) } })
+    {
+        const auto body = glass.getPixelAt (inside.x, inside.y);
+        const auto expected = body.overlaidWith (velk::theme::mist.withAlpha ((juce::uint8) 33));
+        EXPECT_TRUE (near (glass.getPixelAt (edge.x, edge.y), expected, 4))
+            << edge.toString() << ": " << glass.getPixelAt (edge.x, edge.y).toDisplayString (true)
+            << " instead of " << expected.toDisplayString (true);
+    }
+
+    // The top highlight lights row 1 between x 4 and 96.
+    EXPECT_GT (glass.getPixelAt (50, 1).getGreen(), glass.getPixelAt (50, 3).getGreen() + 50);
+    EXPECT_LT (glass.getPixelAt (2, 1).getGreen(), glass.getPixelAt (50, 1).getGreen() - 30);
 }
 
 TEST (DrawingParts, SigmoidAndSheen)

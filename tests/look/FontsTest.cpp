@@ -135,3 +135,38 @@ TEST (Fonts, BorrowedSymbolsSitInTheLineLikeLetters)
     EXPECT_LT (middle.getHeight(), 30); // an arrow, not a missing-glyph box
 }
 } // namespace
+
+TEST (Fonts, GlyphCacheNeverMixesOurFacesWithThePlainOnes)
+{
+    // JUCE's glyph cache tells fonts apart by name, style and size. A plain Barlow face
+    // drawn first at some size must not hand its glyph for a symbol it lacks to our
+    // face at that size, nor take ours.
+    const auto arrow = juce::String::fromUTF8 ("\xe2\x86\x92");
+    const auto inkOf = [&] (const juce::Font& font)
+    {
+        return inkBounds (render (80, 80, [&] (juce::Graphics& g)
+        {
+            g.setColour (juce::Colours::black);
+            g.setFont (font);
+            g.drawSingleLineText (arrow, 10, 55);
+        }));
+    };
+
+    for (int face = 0; face < velk::fonts::numFaces; ++face)
+    {
+        const auto height = 37.0f + (float) face; // a size nothing else in this process draws
+        const auto plain = juce::Font (velk::fonts::loadTypeface (velk::fonts::faceFileName (face))).withHeight (height);
+        const auto ours = juce::Font (velk::fonts::typeface (face)).withHeight (height);
+
+        const auto plainFirst = inkOf (plain);
+        const auto oursAfter = inkOf (ours);
+
+        // The arrow is wide and low (about 25 by 15 pixels here), the plain face's
+        // missing-glyph box narrow and tall (about 15 by 24).
+        EXPECT_GT (oursAfter.getWidth(), 20) << "an arrow in face " << face;
+        EXPECT_GT (oursAfter.getHeight(), 6) << face;
+        EXPECT_LT (oursAfter.getHeight(), 20) << "an arrow, not the plain face's missing-glyph box, in face " << face;
+        EXPECT_NE (plainFirst, oursAfter) << face;
+        EXPECT_EQ (inkOf (plain), plainFirst) << "the plain face keeps its own glyph in face " << face;
+    }
+}

@@ -16,6 +16,21 @@ inline juce::Image render (int width, int height, const std::function<void (juce
     return image;
 }
 
+/** Writes the picture, scaled up for the eye, into the tests' output folder ("look"),
+    for people to look at. */
+inline void saveForViewing (const juce::Image& image, const juce::String& name, int zoom = 4)
+{
+    const auto folder = juce::File (KALVEX_TEST_OUTPUT_DIR).getChildFile ("look");
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat png;
+    png.writeImageToStream (image.rescaled (image.getWidth() * zoom, image.getHeight() * zoom,
+                                            juce::Graphics::lowResamplingQuality), stream);
+}
+
 /** Pixels whose alpha exceeds the threshold. */
 inline int inkCount (const juce::Image& image, int threshold = 64)
 {

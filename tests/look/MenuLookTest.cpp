@@ -40,8 +40,6 @@ TEST (MenuLook, RowSizes)
     EXPECT_EQ (w, (int) std::nearbyint (measured) + 90);
     EXPECT_EQ (h, 21);
 
-    // JUCE's section header adds half the item height: 31 pixels.
-    EXPECT_EQ (h + h / 2, 31);
     EXPECT_EQ (look.getPopupMenuBorderSizeWithOptions (juce::PopupMenu::Options()), 10);
 }
 
@@ -189,3 +187,126 @@ TEST (MenuRows, TipRowCarriesTheHelpLineAndDrawsLikeAPlainRow)
     row->setLookAndFeel (nullptr);
 }
 } // namespace
+
+namespace
+{
+/** The most opaque light pixel inside the box: the colour text is drawn in. */
+juce::Colour textColourIn (const juce::Image& image, juce::Rectangle<int> box)
+{
+    juce::Colour best;
+
+    for (int y = box.getY(); y < box.getBottom(); ++y)
+        for (int x = box.getX(); x < box.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            if (c.getBrightness() > 0.5f && c.getAlpha() > best.getAlpha())
+                best = c;
+        }
+
+    return best;
+}
+
+bool near (juce::Colour actual, juce::Colour expected, int tolerance = 6)
+{
+    return std::abs ((int) actual.getRed() - (int) expected.getRed()) <= tolerance
+        && std::abs ((int) actual.getGreen() - (int) expected.getGreen()) <= tolerance
+        && std::abs ((int) actual.getBlue() - (int) expected.getBlue()) <= tolerance
+        && std::abs ((int) actual.getAlpha() - (int) expected.getAlpha()) <= tolerance;
+}
+
+/** Rows that hold light (text, not shadow) pixels, left to right bounds of those pixels. */
+juce::Rectangle<int> lightBounds (const juce::Image& image)
+{
+    juce::Rectangle<int> bounds;
+    bool any = false;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (const auto c = image.getPixelAt (x, y); c.getAlpha() > 100 && c.getBrightness() > 0.5f)
+            {
+                bounds = any ? bounds.getUnion ({ x, y, 1, 1 }) : juce::Rectangle<int> (x, y, 1, 1);
+                any = true;
+            }
+
+    return bounds;
+}
+} // namespace
+
+TEST (MenuLook, TickedRowColoursAndBar)
+{
+    velk::MenuLook look;
+    const auto ticked = drawRow (look, velk::menuItem ("Stereo", "ON", nullptr, true, true), false);
+    const auto plain = drawRow (look, velk::menuItem ("Stereo", "OFF", nullptr, true, false), false);
+    kalvex::test::saveForViewing (ticked, "menu-row-ticked");
+    kalvex::test::saveForViewing (plain, "menu-row-plain");
+
+    // A gold bar exactly two pixels wide, then the dark fill (black at alpha 56).
+    for (int y : { 0, 10, 20 })
+    {
+        EXPECT_EQ (ticked.getPixelAt (0, y).getARGB(), velk::theme::gold.getARGB()) << y;
+        EXPECT_EQ (ticked.getPixelAt (1, y).getARGB(), velk::theme::gold.getARGB()) << y;
+        EXPECT_EQ (ticked.getPixelAt (2, y).getARGB(), 0x38000000u) << y;
+        EXPECT_EQ (ticked.getPixelAt (199, y).getARGB(), 0x38000000u) << y;
+    }
+
+    // Text in wheat on a ticked row, in creamTint otherwise; "ON" on the right in wheat.
+    const juce::Rectangle<int> left (9, 0, 80, 21), right (150, 0, 41, 21);
+    EXPECT_TRUE (near (textColourIn (ticked, left), velk::theme::wheat)) << textColourIn (ticked, left).toDisplayString (true);
+    EXPECT_TRUE (near (textColourIn (plain, left), velk::theme::creamTint)) << textColourIn (plain, left).toDisplayString (true);
+    EXPECT_TRUE (near (textColourIn (ticked, right), velk::theme::wheat)) << textColourIn (ticked, right).toDisplayString (true);
+
+    // Text and right-hand text stay 9 pixels inside the row (right of the bar).
+    const auto text = lightBounds (ticked.getClippedImage ({ 2, 0, 198, 21 })).translated (2, 0);
+    EXPECT_GE (text.getX(), 9);
+    EXPECT_LE (text.getX(), 11);
+    EXPECT_LE (text.getRight(), 191);
+    EXPECT_GE (text.getRight(), 188);
+}
+
+TEST (MenuLook, SectionHeaderIsSmallDimCapsInATallerRow)
+{
+    velk::MenuLook look;
+    const auto header = render (200, 31, [&] (juce::Graphics& g)
+    {
+        look.drawPopupMenuSectionHeaderWithOptions (g, { 0, 0, 200, 31 }, "Presets", juce::PopupMenu::Options());
+    });
+    const auto item = drawRow (look, velk::menuItem ("Presets", {}, nullptr), false);
+    kalvex::test::saveForViewing (header, "menu-section-header");
+
+    // fogTint, upper case at size 9 (capitals about 6 pixels high against about 8 at
+    // the rows' 11.5), 9 pixels in, centred in the row.
+    EXPECT_TRUE (near (textColourIn (header, header.getBounds()), velk::theme::fogTint))
+        << textColourIn (header, header.getBounds()).toDisplayString (true);
+
+    const auto text = lightBounds (header), rowText = lightBounds (item);
+    EXPECT_NEAR (text.getHeight(), 6, 1);
+    EXPECT_NEAR (rowText.getHeight(), 8, 1);
+    EXPECT_LT (text.getWidth(), rowText.getWidth());
+    EXPECT_NEAR (text.getX(), 9, 1);
+    EXPECT_NEAR (text.getCentreY(), 15, 1);
+
+    // In a menu JUCE opens, the header row is 31 pixels high and the others 21.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display to open a menu on";
+
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&look);
+    menu.addSectionHeader ("Presets");
+    menu.addItem (velk::menuItem ("Load", {}, [] {}));
+    menu.addItem (velk::menuItem ("Save", {}, [] {}));
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 100, 100, 1, 1 }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    std::vector<int> heights;
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); window != nullptr && window->isShowing())
+            for (auto* row : window->getChildren())
+                heights.push_back (row->getHeight());
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    EXPECT_EQ (heights, std::vector<int> ({ 31, 21, 21 }));
+}

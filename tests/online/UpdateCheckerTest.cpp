@@ -217,6 +217,23 @@ TEST_F (OnlineTest, FetchGivesTheBodyOnlyForStatus200AndGivesUpOnASilentServer)
     EXPECT_EQ (velk::online::httpFetch (closed, 1000), "");
 }
 
+TEST_F (OnlineTest, AnAnswerThatIsNotUtf8IsRefusedUnread)
+{
+    // The bytes that make JUCE's parsers loop forever, and a signed answer with one
+    // byte made invalid inside a string.
+    answer (juce::String::fromUTF8 ("<A r=\"[\xa6\xbb\x90", 10));
+    EXPECT_EQ (velk::online::httpFetch (server.url(), 5000), "");
+    EXPECT_FALSE (checker.check (true));
+    EXPECT_EQ (checker.state.load(), 3);
+
+    auto bytes = signedAnswer (answerText ("KALVEX", "1.2.0")).toStdString();
+    bytes[bytes.find ("KALVEX")] = '\xff';
+    answer (juce::String::fromUTF8 (bytes.data(), (int) bytes.size()));
+    EXPECT_EQ (velk::online::httpFetch (server.url(), 5000), "");
+    EXPECT_FALSE (checker.check (true));
+    EXPECT_EQ (checker.state.load(), 3);
+}
+
 TEST_F (OnlineTest, AFailedCheckKeepsTheLastSuccessfulResult)
 {
     answer (signedAnswer (answerText ("KALVEX", "1.2.0")));

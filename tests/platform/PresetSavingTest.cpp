@@ -4,6 +4,9 @@
 #include "PlatformFixture.h"
 
 #include "core/presets/Presets.h"
+#include "core/settings/Settings.h"
+
+#include "support/TimeLimit.h"
 
 using namespace kalvex::test;
 
@@ -170,20 +173,23 @@ TEST_F (PresetSaving, SaveOverCurrent)
     EXPECT_FALSE (userFile ("Keeper").exists());
 }
 
-TEST_F (PresetSaving, SaveOverCurrentNeverWritesAnotherFile)
+TEST_F (PresetSaving, SaveOverCurrentWritesTheLoadedPresetsOwnFileAndNoOther)
 {
     struct Case
     {
         const char* what;
         juce::String fileName;  // as placed in the presets folder by hand, or empty
         juce::String blobName;  // as a host's blob names the preset, or empty
+        int result;
     };
 
     const Case cases[] {
-        { "a hand-placed file whose name is not a safe file name", "Bass: warm", {} },
-        { "a hand-placed file whose name ends in a dot", "Pad.", {} },
-        { "a host blob naming a file outside the folder", {}, "../outside" },
-        { "a host blob naming a device", {}, "con" },
+        { "a hand-placed file whose name is not a safe file name", "Bass: warm", {}, 0 },
+        { "a hand-placed file whose name ends in a dot", "Pad.", {}, 0 },
+        { "a hand-placed file with a hash sign", "Kick #1", {}, 0 },
+        { "a hand-placed file with a leading blank", "  Lead", {}, 0 },
+        { "a host blob naming a file outside the folder", {}, "../outside", 2 },
+        { "a host blob naming a device", {}, "con", 2 },
     };
 
     for (const auto& c : cases)
@@ -196,8 +202,9 @@ TEST_F (PresetSaving, SaveOverCurrentNeverWritesAnotherFile)
         {
             velk::presets::Preset placed;
             placed.name = c.fileName;
+            placed.meta.category = "Hand";
             ASSERT_TRUE (velk::presets::writePresetFile (userFile (c.fileName), placed));
-            ASSERT_TRUE (platform.loadPresetFile (userFile (c.fileName)));
+            ASSERT_TRUE (platform.loadUserPreset (c.fileName)) << "loaded by its name";
             ASSERT_EQ (platform.presetName(), c.fileName);
             ASSERT_EQ (platform.presetBank(), 1);
         }
@@ -208,11 +215,21 @@ TEST_F (PresetSaving, SaveOverCurrentNeverWritesAnotherFile)
 
         const auto before = platform.identity();
         turn ("a50", 2.0f);
-        EXPECT_EQ (platform.saveOverCurrent(), 2);
+        EXPECT_EQ (platform.saveOverCurrent(), c.result);
         EXPECT_EQ (platform.identity().name, before.name);
         EXPECT_EQ (folder().getNumberOfChildFiles (juce::File::findFiles), c.fileName.isNotEmpty() ? 1 : 0)
             << "no other file written";
         EXPECT_FALSE (folder().getSiblingFile ("outside.kalvex").exists());
+
+        if (c.result == 0)
+        {
+            const auto saved = velk::presets::readPresetFile (userFile (c.fileName));
+            ASSERT_TRUE (saved.has_value());
+            EXPECT_EQ ((double) saved->values["a50"], 2.0);
+            EXPECT_EQ (saved->meta.category, "Hand");
+        }
+
+        platform.loadInit();
     }
 }
 
@@ -354,4 +371,60 @@ TEST_F (PresetSaving, DeletingTheLoadedPreset)
     // Stepping starts from the ends of the list again.
     platform.step (1);
     EXPECT_EQ (platform.presetName(), "Init");
+}
+
+TEST_F (PresetSaving, ANameBeyondAsciiSavesListsAndLoads)
+{
+    const auto name = juce::String::fromUTF8 ("Gr\xc3\xb6\xc3\x9f" "e \xe2\x80\x93 \xe4\xbd\x8e\xe9\x9f\xb3"); // "Größe – 低音"
+
+    turn ("a130", 3.0f);
+    ASSERT_EQ (platform.saveUserPreset (name, meta ("Bass"), false), 0);
+    EXPECT_TRUE (userFile (name).existsAsFile());
+    EXPECT_EQ (velk::presets::listUserPresetFiles(), juce::Array<juce::File> ({ userFile (name) }));
+
+    platform.loadInit();
+    ASSERT_EQ (plain ("a130"), 0.0f);
+    ASSERT_TRUE (platform.loadUserPreset (name));
+    EXPECT_EQ (plain ("a130"), 3.0f);
+    EXPECT_EQ (platform.presetName(), name);
+    EXPECT_EQ (platform.presetBank(), 1);
+
+    // The recent list (in the settings file) and the state blob keep the name whole.
+    EXPECT_EQ (juce::PropertiesFile (velk::settings::options()).getValue ("recentPresets").upToFirstOccurrenceOf ("\n", false, false),
+               "U:" + name);
+
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    platform.loadInit();
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (platform.presetName(), name);
+}
+
+TEST_F (PresetSaving, ADamagedPresetFileIsRefusedOnLoadAndInTheSteps)
+{
+    const kalvex::test::TimeLimit limit (std::chrono::seconds (20), "loading and stepping onto a damaged preset file");
+
+    folder().createDirectory();
+    const auto damaged = std::string ("<KALVEXPRESET a50=\"4.0\" presetName=\"[") + "\xa6\xbb\x90";
+    ASSERT_TRUE (userFile ("Damaged").replaceWithData (damaged.data(), damaged.size()));
+
+    turn ("a50", 1.0f);
+    EXPECT_FALSE (platform.loadUserPreset ("Damaged"));
+    EXPECT_FALSE (platform.loadPresetFile (userFile ("Damaged")));
+    EXPECT_FALSE (velk::presets::updateMetadata ("Damaged", meta ("User")));
+    EXPECT_EQ (plain ("a50"), 1.0f);
+    EXPECT_EQ (platform.presetName(), "Init");
+
+    // The last step entry is the damaged file: stepping back onto it changes nothing.
+    platform.step (-1);
+    EXPECT_EQ (platform.presetName(), "Init");
+    EXPECT_EQ (plain ("a50"), 1.0f);
+
+    const auto bytes = [&]
+    {
+        juce::MemoryBlock data;
+        userFile ("Damaged").loadFileAsData (data);
+        return data;
+    }();
+    EXPECT_EQ (bytes, juce::MemoryBlock (damaged.data(), damaged.size())) << "the file is left as it was";
 }

@@ -5,7 +5,11 @@
 #include "core/settings/Settings.h"
 #include "ParameterHost.h"
 
+#include "support/TimeLimit.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace presets = velk::presets;
 
@@ -22,6 +26,16 @@ juce::File presetFile (const juce::String& name)
 {
     return presets::presetsFolder().getChildFile (name + ".kalvex");
 }
+
+juce::File writeBytes (const juce::File& file, const std::string& bytes)
+{
+    file.getParentDirectory().createDirectory();
+    EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size())) << file.getFullPathName();
+    return file;
+}
+
+/** Ten bytes on which JUCE 7.0.5's XML parser never returns. */
+const std::string hangingText ("<A r=\"[\xa6\xbb\x90", 10);
 
 juce::String bytesOf (const juce::File& file)
 {
@@ -195,6 +209,21 @@ TEST (PresetFile, FilesThatAreNoPresetsAreRefused)
     EXPECT_FALSE (presets::readPresetFile (presetFile ("Missing")).has_value());
     EXPECT_FALSE (presets::readPresetFile (folder).has_value()) << "a folder";
 
+    // Text that is not UTF-8: refused at once, never handed to the parser.
+    const struct { const char* label; std::string content; } damaged[] {
+        { "the ten bytes", hangingText },
+        { "inside a preset", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<KALVEXPRESET a50=\"1.0\" presetName=\"[\xa6\xbb\x90" },
+        { "a closed preset with a stray byte", "<KALVEXPRESET a50=\"1.0\" presetName=\"Caf\xe9\"/>" },
+        { "UTF-16", std::string ("\xff\xfe<\0K\0/\0>\0", 8) },
+    };
+
+    for (const auto& c : damaged)
+    {
+        SCOPED_TRACE (c.label);
+        const kalvex::test::TimeLimit limit (std::chrono::seconds (10), c.label);
+        EXPECT_FALSE (presets::readPresetFile (writeBytes (presetFile ("Damaged"), c.content)).has_value());
+    }
+
     // Entities that need no declaration still work.
     const auto plain = presets::readPresetFile (writeText (presetFile ("Amp"), "<KALVEXPRESET presetName=\"R&amp;B\"/>"));
     ASSERT_TRUE (plain.has_value());
@@ -218,11 +247,19 @@ TEST (PresetNames, SafeFileName)
         { "\r\nCON\n", "" },
         { "../../etc/passwd", "....etcpasswd" },
         { juce::String::repeatedString ("x", 150), juce::String::repeatedString ("x", 128) },
-        // 124 three-byte characters: 372 bytes, past what a file name may hold.
-        { juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x82\xac"), 124), "" },
-        // 124 two-byte characters: 248 bytes, plus ".kalvex" exactly 255.
+        // 124 three-byte characters: 372 bytes, more than a file name holds. Cut at a
+        // character boundary to at most 235 bytes (so that the temporary file a preset
+        // is written through fits too), keeping a tail that looks like an extension
+        // as the cut to 128 characters does, and tidying the end again.
+        { juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x82\xac"), 124),
+          juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x82\xac"), 78) },
         { juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 124),
-          juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 124) },
+          juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 117) },
+        { juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x82\xac"), 100) + " v1.2",
+          juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x82\xac"), 77) + ".2" },
+        { juce::String::repeatedString (juce::String::fromUTF8 ("\xe4\xbd\x8e"), 77) + ". "
+              + juce::String::repeatedString (juce::String::fromUTF8 ("\xe4\xbd\x8e"), 10),
+          juce::String::repeatedString (juce::String::fromUTF8 ("\xe4\xbd\x8e"), 77) },
         { juce::String::fromUTF8 ("Caf\xc3\xa9 \xe2\x99\xaa"), juce::String::fromUTF8 ("Caf\xc3\xa9 \xe2\x99\xaa") },
     };
 
@@ -245,17 +282,26 @@ TEST (PresetNames, ParseTags)
         EXPECT_EQ (presets::parseTags (text), expected) << text;
 }
 
-TEST (PresetNames, UserPresetFileRefusesNamesThatLeaveTheFolderOrAreNotSafe)
+TEST (PresetNames, UserPresetFileTakesAnyPlainFileNameButNothingThatLeavesTheFolder)
 {
     const auto folder = presets::presetsFolder();
 
-    EXPECT_EQ (presets::userPresetFile ("Warm Pad"), folder.getChildFile ("Warm Pad.kalvex"));
-    EXPECT_EQ (presets::userPresetFile (".hidden"), folder.getChildFile (".hidden.kalvex"));
+    const juce::String accepted[] {
+        "Warm Pad", ".hidden", " Warm", "Warm ", "Warm.", "CON", "a:b", "Kick #1", "~", "~x",
+        juce::String::repeatedString ("x", 248), juce::String::fromUTF8 ("Gr\xc3\xb6\xc3\x9f" "e"),
+    };
+
+    for (const auto& name : accepted)
+    {
+        const auto file = presets::userPresetFile (name);
+        EXPECT_EQ (file.getParentDirectory(), folder) << name;
+        EXPECT_EQ (file.getFileName(), name + ".kalvex") << name;
+    }
 
     const juce::String refused[] {
-        "", "../x", "../../etc/passwd", "/etc/x", "a/b", "a\\b", "..", ".", "~/x", " Warm", "Warm ",
-        "Warm.", "CON", "line\nfeed", "a:b", juce::String::repeatedString ("x", 129),
-        folder.getSiblingFile ("victim").getFullPathName(),
+        "", "../x", "../../etc/passwd", "/etc/x", "a/b", "a\\b", "..", ".", "~/x", "line\nfeed", "tab\there",
+        "del\x7f", juce::String::repeatedString ("x", 249), folder.getSiblingFile ("victim").getFullPathName(),
+        juce::String (juce::CharPointer_UTF8 ("bad\xa6"), juce::CharPointer_UTF8 ("bad\xa6") + 4),
     };
 
     for (const auto& name : refused)
@@ -279,6 +325,27 @@ TEST (PresetNames, IsUserPresetFileNeedsTheExtensionDirectlyInTheFolder)
 
     for (const auto& [file, expected] : cases)
         EXPECT_EQ (presets::isUserPresetFile (file), expected) << file.getFullPathName();
+}
+
+TEST (PresetNames, FilesWhoseNamesAreNotUtf8AreNoPresets)
+{
+    // Placed by hand (or by another program) with a name in another encoding.
+    const auto folder = presets::presetsFolder();
+    folder.createDirectory();
+    const auto rawPath = folder.getFullPathName().toStdString() + "/Gr\xf6\xdf" "e.kalvex";
+    std::ofstream (rawPath) << "<KALVEXPRESET a50=\"1.0\"/>";
+    writeText (presetFile ("Fine"), "<KALVEXPRESET a50=\"2.0\"/>");
+
+    ASSERT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 2);
+    EXPECT_EQ (presets::listUserPresetFiles(), juce::Array<juce::File> ({ presetFile ("Fine") }));
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
+    {
+        if (file != presetFile ("Fine"))
+        {
+            EXPECT_FALSE (presets::readPresetFile (file).has_value());
+        }
+    }
 }
 
 TEST (PresetNames, ListingIsNaturalOrderIgnoringCaseAndNotRecursive)

@@ -72,10 +72,62 @@ TEST (PresetLibrary, SaveResultCodes)
     EXPECT_EQ (presets::saveUserPreset (makePreset ("Warm Pad", 2.0), true, savedName), presets::saved);
     EXPECT_DOUBLE_EQ (storedA50 (presetFile ("Warm Pad")), 2.0);
 
-    const juce::String unusable[] { "", "   ", "...", "nul", "Com1", "\"?*",
-                                    juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x82\xac"), 100) };
+    const juce::String unusable[] { "", "   ", "...", "nul", "Com1", "\"?*" };
     for (const auto& name : unusable)
         EXPECT_EQ (presets::saveUserPreset (makePreset (name), true, savedName), presets::unusableName) << name;
+
+    // A name too long for a file name is shortened to fit, at a character boundary.
+    const auto low = juce::String::fromUTF8 ("\xe4\xbd\x8e"); // three bytes
+    EXPECT_EQ (presets::saveUserPreset (makePreset (juce::String::repeatedString (low, 90)), false, savedName), presets::saved);
+    EXPECT_EQ (savedName, juce::String::repeatedString (low, 78));
+    EXPECT_TRUE (presetFile (savedName).existsAsFile());
+
+    const auto twoByte = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 124);
+    EXPECT_EQ (presets::saveUserPreset (makePreset (twoByte), false, savedName), presets::saved);
+    EXPECT_EQ (savedName, twoByte.substring (0, 117));
+}
+
+TEST (PresetLibrary, PresetsPlacedByHandAreUsableUnderTheirOwnNames)
+{
+    // Legal file names that are not in the safe form new presets get.
+    const juce::String names[] { "Kick #1", "Bass, warm", "  Lead", "Pad.", "Tom; floor", "a:b", "CON",
+                                 "~home", juce::String::fromUTF8 ("Caf\xc3\xa9 \"Noir\"") };
+
+    ASSERT_TRUE (presets::presetsFolder().createDirectory());
+
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name);
+        const auto file = presets::presetsFolder().getFullPathName() + "/" + name + ".kalvex";
+        ASSERT_TRUE (presets::writePresetFile (juce::File (file), makePreset (name, 3.0)));
+
+        ASSERT_EQ (presets::userPresetFile (name), juce::File (file));
+        EXPECT_TRUE (presets::listUserPresetFiles().contains (juce::File (file)));
+        EXPECT_DOUBLE_EQ (storedA50 (presets::userPresetFile (name)), 3.0);
+
+        // Saved over under its own name, not a safe form of it.
+        juce::String savedName;
+        EXPECT_EQ (presets::saveUserPreset (makePreset (name, 4.0), false, savedName), presets::nameExists);
+        EXPECT_EQ (presets::saveUserPreset (makePreset (name, 4.0), true, savedName), presets::saved);
+        EXPECT_EQ (savedName, name);
+        EXPECT_DOUBLE_EQ (storedA50 (juce::File (file)), 4.0);
+
+        EXPECT_TRUE (presets::updateMetadata (name, { "Drums", { "new" }, "Edited." }));
+        EXPECT_EQ (presets::readPresetFile (juce::File (file))->meta.category, "Drums");
+
+        presets::addRecent (true, name);
+        const auto renamed = presets::renameUserPreset (name, "Renamed");
+        EXPECT_EQ (renamed, "Renamed");
+        EXPECT_FALSE (juce::File (file).exists());
+        EXPECT_EQ (presets::recentPresets()[0], "U:Renamed");
+
+        ASSERT_TRUE (presets::renameUserPreset ("Renamed", "Renamed").isNotEmpty());
+        ASSERT_TRUE (juce::File (presetFile ("Renamed")).moveFileTo (juce::File (file)));
+        EXPECT_TRUE (presets::deleteUserPreset (name));
+        EXPECT_FALSE (juce::File (file).exists());
+    }
+
+    EXPECT_EQ (presets::presetsFolder().getNumberOfChildFiles (juce::File::findFiles), 0);
 }
 
 TEST (PresetLibrary, SaveGivesCode3WhenThePresetsFolderCannotBeMade)

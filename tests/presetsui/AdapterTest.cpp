@@ -9,6 +9,8 @@
 #include "ui/look/Theme.h"
 #include "ui/presets/PresetAdapter.h"
 
+#include "support/TimeLimit.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -337,9 +339,9 @@ TEST_F (AdapterTest, NamesTheLibraryRefusesChangeNothing)
     using Result = velk::PresetBrowser::DeleteResult;
     auto c = vindral::ui::presetCallbacks (processor);
 
-    // File names the library cannot map back to a preset name: characters it never
-    // writes, or a trailing dot.
-    for (const auto* fileName : { "Kick, Snare.kalvex", "Odd..kalvex" })
+    // File names the library takes for no preset name: a backslash (a plain character
+    // to Linux, a separator elsewhere) or a control character.
+    for (const auto* fileName : { "Back\\slash.kalvex", "Tab\tStop.kalvex" })
     {
         const auto file = presets::presetsFolder().getChildFile (fileName);
         writePreset (file, "User");
@@ -358,6 +360,53 @@ TEST_F (AdapterTest, NamesTheLibraryRefusesChangeNothing)
         EXPECT_FALSE (trashFiles().exists());
         file.deleteFile();
     }
+}
+
+TEST_F (AdapterTest, PresetsPlacedByHandAreRenamedAndDeletedUnderTheirOwnNames)
+{
+    using Result = velk::PresetBrowser::DeleteResult;
+    auto c = vindral::ui::presetCallbacks (processor);
+
+    // Legal file names that are not in the form the library gives new presets.
+    for (const auto* name : { "Kick, Snare", "Odd.", "  Lead" })
+    {
+        SCOPED_TRACE (name);
+        writePreset (presetFile (name), "User");
+
+        const auto entries = userEntries();
+        ASSERT_EQ (entries.size(), 1u);
+        EXPECT_EQ (entries[0].name, name);
+
+        EXPECT_EQ (c.renamePreset (userItem (name), "Fine Name"), "Fine Name");
+        EXPECT_FALSE (presetFile (name).exists());
+        ASSERT_TRUE (presetFile ("Fine Name").existsAsFile());
+
+        ASSERT_TRUE (presetFile ("Fine Name").moveFileTo (presetFile (name)));
+        EXPECT_NE (c.deletePreset (userItem (name)), Result::failed);
+        EXPECT_FALSE (presetFile (name).exists());
+        EXPECT_TRUE (userEntries().empty());
+    }
+}
+
+TEST_F (AdapterTest, ADamagedFileIsLeftOutOfTheListAndANameBeyondAsciiIsIn)
+{
+    const auto name = juce::String::fromUTF8 ("Gr\xc3\xb6\xc3\x9f" "e \xe2\x80\x93 \xe4\xbd\x8e\xe9\x9f\xb3");
+    writePreset (presetFile (name), "Bass");
+
+    // Text on which JUCE's XML parser would never return.
+    const auto damaged = std::string ("<KALVEXPRESET a50=\"1.0\" presetName=\"[") + "\xa6\xbb\x90";
+    ASSERT_TRUE (presetFile ("Damaged").replaceWithData (damaged.data(), damaged.size()));
+
+    std::vector<PresetEntry> entries;
+    {
+        const kalvex::test::TimeLimit limit (std::chrono::seconds (20), "listing a damaged preset file");
+        entries = userEntries();
+    }
+
+    ASSERT_EQ (entries.size(), 1u);
+    EXPECT_EQ (entries[0].name, name);
+    EXPECT_EQ (entries[0].category, "Bass");
+    EXPECT_FALSE (platform().loadUserPreset ("Damaged"));
 }
 
 TEST_F (AdapterTest, RenameGivesTheFinalName)

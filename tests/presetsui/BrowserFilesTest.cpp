@@ -137,13 +137,14 @@ TEST_F (BrowserFilesTest, ARefusedRenameIsReportedAndChangesNothing)
 {
     writePreset (presetFile ("Lead"));
     writePreset (presetFile ("Taken"));
-    const auto odd = presets::presetsFolder().getChildFile ("Kick, Snare.kalvex");
+    // A backslash is a plain character to Linux but no name the library takes.
+    const auto odd = presets::presetsFolder().getChildFile ("Back\\slash.kalvex");
     writePreset (odd);
     auto& b = open();
     const auto rows = b.getAllItems().size();
 
     struct Case { juce::String from, to; };
-    for (const auto& c : { Case { "Lead", "Taken" }, Case { "Kick, Snare", "Kick Snare" } })
+    for (const auto& c : { Case { "Lead", "Taken" }, Case { "Back\\slash", "Kick Snare" } })
     {
         const auto bytes = presets::presetsFolder().getChildFile (c.from + ".kalvex").loadFileAsString();
         renameTo (user (c.from), c.to);
@@ -215,12 +216,13 @@ TEST_F (BrowserFilesTest, DeleteWithoutATrashSaysWhereThePresetWent)
 
 TEST_F (BrowserFilesTest, ARefusedDeleteIsReportedAndChangesNothing)
 {
-    const auto odd = presets::presetsFolder().getChildFile ("Odd..kalvex");
+    // A backslash is a plain character to Linux but no name the library takes.
+    const auto odd = presets::presetsFolder().getChildFile ("Back\\slash.kalvex");
     writePreset (odd);
     auto& b = open();
-    ASSERT_TRUE (listed ("Odd."));
+    ASSERT_TRUE (listed ("Back\\slash"));
 
-    b.remove (user ("Odd."));
+    b.remove (user ("Back\\slash"));
     answer (1);
 
     auto* message = topAlert();
@@ -228,7 +230,7 @@ TEST_F (BrowserFilesTest, ARefusedDeleteIsReportedAndChangesNothing)
     EXPECT_TRUE (alertMessage (*message).contains ("could not be deleted")) << alertMessage (*message);
     answer (0);
     EXPECT_TRUE (odd.existsAsFile());
-    EXPECT_TRUE (listed ("Odd."));
+    EXPECT_TRUE (listed ("Back\\slash"));
     EXPECT_FALSE (trashFolder().exists());
 }
 

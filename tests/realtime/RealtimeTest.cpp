@@ -1,11 +1,13 @@
 // Real-time safety of the audio path, tested rather than intended: this executable
 // replaces the global operator new and delete (and wraps pthread_mutex_lock) to count
 // heap traffic and locks on the audio thread while processBlock runs with moving
-// knobs, mode, factor and bypass changes; and loud input followed by long silence
+// knobs, mode, factor and bypass changes, samples that are no numbers, an armed
+// declick gate and a completed MIDI learn; and loud input followed by long silence
 // leaves no subnormal filter state behind.
 
 #include "core/KalvexProcessor.h"
 #include "core/dsp/BlockEngine.h"
+#include "core/factory/FactoryPresets.h"
 #include "core/params/ParameterIds.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <dlfcn.h>
 #include <new>
 #include <pthread.h>
@@ -87,6 +90,38 @@ extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
 
     return next (mutex);
 }
+
+namespace kalvex
+{
+/** The tests' view of the channel core's filter states (chains, shelves, DC blockers). */
+struct ChannelCoreStates
+{
+    template <typename Fn>
+    static void forEach (const ChannelCore& core, Fn&& fn)
+    {
+        const auto both = [&fn] (const ChannelCore::Pair& p)
+        {
+            fn (p[0]);
+            fn (p[1]);
+        };
+
+        for (std::size_t i = 0; i < (std::size_t) ChannelCore::numChainFilters; ++i)
+        {
+            both (core.s1[i]);
+            both (core.s2[i]);
+        }
+
+        for (const auto* f : { &core.emphasis, &core.deEmphasis })
+        {
+            both (f->x1);
+            both (f->y1);
+        }
+
+        both (core.dcBlocker.x1);
+        both (core.dcBlocker.y1);
+    }
+};
+} // namespace kalvex
 
 namespace
 {
@@ -206,6 +241,11 @@ TEST (Realtime, ProcessBlockNeitherAllocatesNorLocksWhileEverythingMoves)
             juce::AudioBuffer<float> view (storage.getArrayOfWritePointers(), channels, 0, n);
             fillNoise (view, random, 0.5f);
 
+            // Now and then a sample that is no number: the engine clears it out of its states.
+            if (random.nextInt (25) == 0)
+                view.setSample (0, random.nextInt (n), random.nextBool() ? std::numeric_limits<float>::quiet_NaN()
+                                                                          : std::numeric_limits<float>::infinity());
+
             calls += rig.process (view);
         }
 
@@ -261,7 +301,7 @@ TEST (Realtime, LongSilenceAfterLoudInputLeavesNoSubnormalState)
     }
 
     int subnormal = 0, nonZero = 0;
-    rig.processor.dspEngine().channelCore().forEachState ([&] (double s)
+    ChannelCoreStates::forEach (rig.processor.dspEngine().channelCore(), [&] (double s)
     {
         subnormal += std::fpclassify (s) == FP_SUBNORMAL ? 1 : 0;
         nonZero += s != 0.0 ? 1 : 0;
@@ -269,4 +309,61 @@ TEST (Realtime, LongSilenceAfterLoudInputLeavesNoSubnormalState)
 
     EXPECT_EQ (subnormal, 0);
     EXPECT_EQ (nonZero, 0);
+}
+
+TEST (Realtime, ArmedGateAndACompletedLearnNeitherAllocateNorLock)
+{
+    Rig rig;
+    rig.prepare (48000.0, 256);
+    auto& platform = rig.processor.getPlatform();
+    auto& learn = platform.midiLearn();
+    const auto tick = [&] { static_cast<juce::Timer&> (platform).timerCallback(); };
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::Random random (11);
+    long calls = 0;
+
+    for (int i = 0; i < 4; ++i)
+    {
+        fillNoise (buffer, random, 0.5f);
+        calls += rig.process (buffer);
+    }
+
+    // A program change while audio runs: the switch waits behind the armed gate.
+    rig.processor.setCurrentProgram (5);
+    ASSERT_TRUE (platform.isSwitchArmed());
+    const auto generation = platform.gate.armGeneration();
+
+    // A learn waits for a controller; the next block brings one.
+    learn.startLearn (ids::mix);
+    rig.midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 64), 10);
+
+    for (int i = 0; i < 8; ++i)
+    {
+        fillNoise (buffer, random, 0.5f);
+        calls += rig.process (buffer);
+    }
+
+    EXPECT_TRUE (platform.gate.hasBeenSilentFor (generation)) << "faded out";
+    EXPECT_FALSE (learn.isLearning()) << "the controller was bound on the audio thread";
+
+    // The message thread runs the switch and sets the learned value; the gate fades
+    // back in while blocks keep coming.
+    tick();
+    EXPECT_FALSE (platform.isSwitchArmed());
+    EXPECT_EQ (platform.presetName(), kalvex::factoryPresets()[5].name);
+    EXPECT_EQ (learn.ccFor (ids::mix), 74);
+
+    rig.midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 100), 0);
+
+    for (int i = 0; i < 20; ++i)
+    {
+        fillNoise (buffer, random, 0.5f);
+        calls += rig.process (buffer);
+    }
+
+    tick();
+    EXPECT_NEAR (rig.processor.getParameterTree().getParameter (ids::mix)->getValue(), 100.0f / 127.0f, 0.01f);
+    EXPECT_FLOAT_EQ (platform.gate.gain(), 1.0f) << "open again";
+    EXPECT_EQ (calls, 0);
 }

@@ -1,5 +1,8 @@
+#include "online/Diagnostics.h"
 #include "core/presets/Presets.h"
 #include "core/settings/Settings.h"
+
+#include "support/TimeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,13 @@ juce::File configHome()
 std::unique_ptr<juce::PropertiesFile> readBackFromDisk()
 {
     return std::make_unique<juce::PropertiesFile> (velk::settings::settingsFile(), velk::settings::options());
+}
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    return data;
 }
 
 /** Restores an environment variable when the test ends. */
@@ -62,19 +72,15 @@ TEST (Settings, FolderLiesInTheUserConfigFolder)
     EXPECT_EQ (velk::settings::folder(), home.getChildFile (".config/Velk DSP/KALVEX EQ"));
 }
 
-TEST (Settings, OptionsSaveAtOnceAsXml)
+TEST (Settings, OptionsNameTheFileTheStoreReadsAndWrites)
 {
-    const auto options = velk::settings::options();
+    // Whoever finds the settings through the options (the log, the presets folder, a
+    // properties object of its own) reaches the very file the store uses.
+    EXPECT_EQ (velk::settings::options().getDefaultFile(), velk::settings::settingsFile());
 
-    EXPECT_EQ (options.applicationName, "settings");
-    EXPECT_EQ (options.filenameSuffix, ".xml");
-    EXPECT_EQ (options.folderName, "Velk DSP/KALVEX EQ");
-    EXPECT_FALSE (options.commonToAllUsers);
-    EXPECT_FALSE (options.ignoreCaseOfKeyNames);
-    EXPECT_FALSE (options.doNotSave);
-    EXPECT_EQ (options.millisecondsBeforeSaving, 0);
-    EXPECT_EQ (options.storageFormat, juce::PropertiesFile::storeAsXML);
-    EXPECT_EQ (options.processLock, nullptr);
+    velk::settings::file()->setValue (keys::presetKeepOpen, true);
+    EXPECT_TRUE (juce::PropertiesFile (velk::settings::options()).getBoolValue (keys::presetKeepOpen, false))
+        << "saved at once, where the options point";
 }
 
 TEST (Settings, FreshObjectGivesTheDefaults)
@@ -158,4 +164,69 @@ TEST (Settings, ObjectIsReleasedAtShutdownAndCreatedAgainLater)
 
     second->setValue (keys::presetKeepOpen, false);
     EXPECT_FALSE (readBackFromDisk()->getBoolValue (keys::presetKeepOpen, true));
+}
+
+TEST (Settings, ADamagedFileIsSetAsideAndTheDefaultsUsed)
+{
+    const auto hanging = std::string ("<A r=\"[") + "\xa6\xbb\x90";
+    const struct { const char* label; std::string content; } cases[] {
+        { "the ten bytes", hanging },
+        { "a settings file with them inside",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  <VALUE name=\"tooltips\" val=\"0\"/>\n"
+          "  <VALUE name=\"favourites\" val=\"U:" + hanging },
+        { "a closed settings file with a stray byte",
+          "<PROPERTIES><VALUE name=\"tooltips\" val=\"0\"/><VALUE name=\"favourites\" val=\"U:Caf\xe9\"/></PROPERTIES>" },
+        { "no XML", "tooltips=0" },
+        { "another root", "<SETTINGS><VALUE name=\"tooltips\" val=\"0\"/></SETTINGS>" },
+    };
+
+    const auto folder = velk::settings::folder();
+    int round = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ++round;
+
+        juce::DeletedAtShutdown::deleteAll(); // the next call makes a new settings object
+        folder.createDirectory();
+        ASSERT_TRUE (velk::settings::settingsFile().replaceWithData (c.content.data(), c.content.size()));
+
+        {
+            const kalvex::test::TimeLimit limit (std::chrono::seconds (10), c.label);
+            auto* settings = velk::settings::file();
+            ASSERT_NE (settings, nullptr);
+            EXPECT_TRUE (settings->getBoolValue (keys::tooltips, true)) << "the defaults";
+            EXPECT_TRUE (velk::presets::favourites().isEmpty());
+        }
+
+        // Kept beside, byte for byte, under a name that says what it is; numbered when
+        // an earlier one is still there.
+        const auto aside = folder.getChildFile (round == 1 ? juce::String ("settings.damaged.xml")
+                                                           : "settings.damaged(" + juce::String (round) + ").xml");
+        ASSERT_TRUE (aside.existsAsFile());
+        EXPECT_EQ (bytesOf (aside), juce::MemoryBlock (c.content.data(), c.content.size()));
+        EXPECT_TRUE (velk::diag::logFile().loadFileAsString().contains ("kept as " + aside.getFileName()))
+            << "the log says where the damaged file went";
+
+        velk::settings::file()->setValue (keys::quickStartSeen, true);
+        EXPECT_TRUE (readBackFromDisk()->getBoolValue (keys::quickStartSeen, false)) << "a sound file again";
+        velk::settings::settingsFile().deleteFile();
+    }
+
+    // A sound file, an empty one and one with text beyond ASCII are read, not set aside.
+    juce::DeletedAtShutdown::deleteAll();
+    ASSERT_TRUE (velk::settings::settingsFile().replaceWithText (""));
+    EXPECT_TRUE (velk::settings::file()->getBoolValue (keys::tooltips, true));
+
+    juce::DeletedAtShutdown::deleteAll();
+    const auto name = juce::String::fromUTF8 ("U:Gr\xc3\xb6\xc3\x9f" "e \xe2\x80\x93 \xe4\xbd\x8e\xe9\x9f\xb3");
+    {
+        auto earlier = readBackFromDisk();
+        earlier->setValue (keys::favourites, name);
+        earlier->setValue (keys::tooltips, false);
+    }
+    EXPECT_EQ (velk::presets::favourites(), juce::StringArray (name));
+    EXPECT_FALSE (velk::settings::file()->getBoolValue (keys::tooltips, true));
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "settings.damaged*"), (int) std::size (cases));
 }

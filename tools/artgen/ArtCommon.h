@@ -49,8 +49,6 @@ Screen screen();
 namespace ink
 {
 inline const juce::Colour text { 0xFF10282Au };   ///< printed ink
-inline const juce::Colour lampOff { 0xFF263232u };
-inline const juce::Colour lampOn { 0xFFFFF3A8u };
 inline const juce::Colour captionOn { 0xFF1A1A12u };
 inline const juce::Colour captionOff { 0xFFD9E4DFu };
 inline const juce::Colour brass { 0xFF8A6A3Au };

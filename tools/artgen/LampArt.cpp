@@ -10,11 +10,6 @@ namespace artgen
 {
 namespace
 {
-bool isToggle (const juce::String& part)
-{
-    return part == "autogain" || part == "step" || part == "delta";
-}
-
 void paintJewel (juce::Graphics& g, juce::Point<float> c, bool lit)
 {
     // Brass bezel, lit from the upper right.
@@ -133,8 +128,6 @@ void paintLamp (juce::Graphics& g, const juce::String& part, bool lit)
         paintJewel (g, partCentre (part), lit);
     else
         paintCap (g, box, vindral::ui::lampCaption (part), lit, box.getHeight() >= 22.0f ? 9.5f : 9.0f);
-
-    juce::ignoreUnused (isToggle);
 }
 
 void writeLamps (const juce::File& folder)

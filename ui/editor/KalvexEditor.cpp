@@ -492,13 +492,6 @@ void KalvexEditor::closeLater (std::function<void (KalvexEditor&)> step)
     });
 }
 
-void KalvexEditor::showPresetBrowser (bool show)
-{
-    // Hook: the preset browser (1180 x 560) opens through openOverlay here.
-    if (! show && presetBrowser != nullptr)
-        closeOverlay();
-}
-
 void KalvexEditor::showQuickStart (bool show)
 {
     if (! show)
@@ -615,26 +608,8 @@ void KalvexEditor::onCheckMessage (const juce::String& text)
 }
 
 //==============================================================================
-void KalvexEditor::showMainMenu()
-{
-    // Hook: the main menu, shown with showMenu and anchored to topBar.getMenuKey().
-}
-
-void KalvexEditor::showControlMenu (const juce::String& parameterId)
-{
-    // Hook: the control menu of the parameter, shown with showMenu.
-    juce::ignoreUnused (parameterId);
-}
-
-void KalvexEditor::saveCurrentPreset()
-{
-    // Hook: saving over the loaded user preset.
-}
-
-void KalvexEditor::showSaveAs()
-{
-    // Hook: the save-as card.
-}
+// The main menu, the control menu and the preset flows live in MainMenu.cpp,
+// ControlMenu.cpp and PresetFlows.cpp.
 
 void KalvexEditor::showMessage (const juce::String& text)
 {
@@ -657,9 +632,15 @@ juce::AlertWindow* KalvexEditor::askQuestion (const juce::String& title, const j
 void KalvexEditor::showMenu (juce::PopupMenu menu, juce::Component* target,
                              std::function<void (KalvexEditor&, int)> onResult)
 {
+    showMenu (std::move (menu), juce::PopupMenu::Options().withTargetComponent (target), std::move (onResult));
+}
+
+void KalvexEditor::showMenu (juce::PopupMenu menu, const juce::PopupMenu::Options& options,
+                             std::function<void (KalvexEditor&, int)> onResult)
+{
     ++openMenus;
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target),
+    menu.showMenuAsync (options,
                         [safe = juce::Component::SafePointer<KalvexEditor> (this), onResult = std::move (onResult)] (int result)
                         {
                             if (auto* editor = safe.getComponent())
@@ -685,6 +666,45 @@ void KalvexEditor::launchFileChooser (std::unique_ptr<juce::FileChooser> chooser
         if (auto* editor = safe.getComponent(); editor != nullptr && onDone)
             onDone (*editor, chosen);
     });
+}
+
+namespace
+{
+std::function<juce::File (const KalvexEditor::FileRequest&)>& chooserStandIn()
+{
+    static std::function<juce::File (const KalvexEditor::FileRequest&)> standIn;
+    return standIn;
+}
+} // namespace
+
+void KalvexEditor::setFileChooserStandIn (std::function<juce::File (const FileRequest&)> standIn)
+{
+    chooserStandIn() = std::move (standIn);
+}
+
+void KalvexEditor::chooseFile (const FileRequest& request, std::function<void (KalvexEditor&, const juce::File&)> onDone)
+{
+    // JUCE uses the desktop's dialog (zenity or kdialog, started with an argument
+    // list) when one is installed, and its own file browser otherwise.
+    auto chooser = std::make_unique<juce::FileChooser> (request.title, request.startingFile, request.filter, true);
+
+    if (auto& standIn = chooserStandIn())
+    {
+        fileChooser = std::move (chooser);
+        closeLater ([chosen = standIn (request), onDone = std::move (onDone)] (KalvexEditor& editor)
+        {
+            if (onDone)
+                onDone (editor, chosen);
+        });
+        return;
+    }
+
+    launchFileChooser (std::move (chooser), request.flags,
+                       [onDone = std::move (onDone)] (KalvexEditor& editor, const juce::FileChooser& chosen)
+                       {
+                           if (onDone)
+                               onDone (editor, chosen.getResult());
+                       });
 }
 
 void KalvexEditor::keepDialog (juce::Component* dialog)

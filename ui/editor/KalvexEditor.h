@@ -112,8 +112,11 @@ public:
         inside the overlay's own callbacks: go through closeLater. */
     void closeOverlay();
 
-    /** Hook: the preset browser opens here (true) or closes (false). */
+    /** Opens the preset browser (true; nothing when one is open) or closes it (false). */
     void showPresetBrowser (bool show);
+
+    /** The open preset browser, or null. */
+    velk::PresetBrowser* getPresetBrowser() const noexcept { return presetBrowser; }
 
     /** Opens the quick-start chooser over the canvas (true; nothing when it is open
         already) or closes it (false; nothing when it is not open). */
@@ -128,17 +131,43 @@ public:
     //==============================================================================
     // Menus, file flows and dialogs.
 
-    /** Hook: the main menu, anchored to the top bar's menu key. */
+    /** The main menu as it stands now: preset files and folders, list options, UI
+        size, tooltips, the sound settings, MIDI learn, updates, manual, system info,
+        log folder and About. Every row carries its own action; rebuilt at every
+        opening. */
+    juce::PopupMenu buildMainMenu();
+
+    /** Shows buildMainMenu under the top bar's menu key (at least 236 wide). */
     void showMainMenu();
 
-    /** Hook: the context menu of the control bound to a parameter. */
+    /** The context menu of one parameter: its values, the band shape for a band gain,
+        MIDI learn and its help line. Empty for an identifier that names no parameter. */
+    juce::PopupMenu buildControlMenu (const juce::String& parameterId);
+
+    /** Shows buildControlMenu at the mouse over the panel; nothing for an empty menu. */
     void showControlMenu (const juce::String& parameterId);
 
-    /** Hook: the top bar's SAVE key. */
+    //==============================================================================
+    // Preset saving and preset files.
+
+    /** The top bar's SAVE key: rewrites the loaded user preset; any other preset (or
+        one whose file cannot be read) goes to showSaveAs. */
     void saveCurrentPreset();
 
-    /** Hook: the top bar's SAVE AS key. */
+    /** The "Save preset" card, starting from the current preset's name and metadata. */
     void showSaveAs();
+
+    /** The "Edit preset" card for the user preset of that name; nothing when its file
+        cannot be read. */
+    void showEditMeta (const juce::String& name);
+
+    /** The "Load preset file" chooser; a file that is no preset file is reported. */
+    void loadPresetFile();
+
+    /** The "Save preset file" chooser; the file gets the extension ".kalvex", and a
+        different existing file that the extension lands on is replaced only after
+        the user agrees. */
+    void savePresetFile();
 
     /** A plain message: an alert titled "KALVEX EQ" with one "OK" button (Return and
         Escape), in the menu look, closed with the editor. */
@@ -157,11 +186,36 @@ public:
     void showMenu (juce::PopupMenu menu, juce::Component* target,
                    std::function<void (KalvexEditor&, int)> onResult);
 
+    /** The same with the menu's own options (target, position, minimum width). */
+    void showMenu (juce::PopupMenu menu, const juce::PopupMenu::Options& options,
+                   std::function<void (KalvexEditor&, int)> onResult);
+
     /** Makes the chooser the editor's file chooser (deleting the previous one) and
         launches it. onDone runs with the editor only while it exists; the chooser
         closes with the editor. */
     void launchFileChooser (std::unique_ptr<juce::FileChooser> chooser, int chooserFlags,
                             std::function<void (KalvexEditor&, const juce::FileChooser&)> onDone);
+
+    /** What a file chooser asks for. */
+    struct FileRequest
+    {
+        juce::String title;
+        juce::File startingFile;
+        juce::String filter;
+        int flags = 0; ///< juce::FileBrowserComponent flags
+    };
+
+    /** A file chooser for the request (the desktop's own dialog when it has one,
+        JUCE's otherwise) made the editor's file chooser and launched. onDone runs
+        with the editor and the chosen file (an empty juce::File when cancelled), and
+        only while the editor exists. */
+    void chooseFile (const FileRequest& request, std::function<void (KalvexEditor&, const juce::File&)> onDone);
+
+    /** For tests, where no dialog can be clicked: while set, chooseFile still makes
+        the chooser but asks this function for the answer instead of showing it (an
+        empty juce::File is a cancel) and delivers it from a posted message, as the
+        dialog's answer would come. An empty function restores the dialogs. */
+    static void setFileChooserStandIn (std::function<juce::File (const FileRequest&)> standIn);
 
     //==============================================================================
     KalvexProcessor& getProcessor() const noexcept { return processor; }
@@ -196,6 +250,13 @@ private:
     void onUpdateStateChanged();
     void onUpdateAvailable (const velk::online::UpdateInfo& info);
     void onCheckMessage (const juce::String& text);
+
+    /** Saves the current settings as a user preset; asks before replacing one. */
+    void saveAsWith (const juce::String& name, const juce::String& category, const juce::StringArray& tags,
+                     const juce::String& description, bool overwrite);
+
+    /** Re-reads the list of an open preset browser. */
+    void refreshPresetBrowser();
 
     /** The badge text of the update state ("UPDATE " and the latest version, or empty). */
     juce::String updateBadgeText() const;

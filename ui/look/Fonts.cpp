@@ -86,8 +86,11 @@ struct Faces
             if (plain == nullptr)
                 continue;
 
+            // A name of its own: JUCE's glyph cache tells fonts apart by name, style and
+            // size, and must never hand this face a glyph of the plain one (which lacks
+            // the symbols) or the other way round.
             const auto s = boldSymbols[i] ? 1u : 0u;
-            faces[i] = new FallbackTypeface (plain->getName(), plain->getStyle(),
+            faces[i] = new FallbackTypeface (plain->getName() + " + Symbols", plain->getStyle(),
                                              plain, infoOf (blob), symbolFaces[s], symbolInfos[s]);
         }
 
