@@ -37,8 +37,9 @@ const juce::File ardourLibraries ("/usr/lib/ardour7");
 juce::File luaTool()
 {
     for (const auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
-        if (const auto tool = juce::File (folder).getChildFile ("ardour7-lua"); folder.isNotEmpty() && tool.existsAsFile())
-            return tool;
+        if (juce::File::isAbsolutePath (folder))
+            if (const auto tool = juce::File (folder).getChildFile ("ardour7-lua"); tool.existsAsFile())
+                return tool;
 
     return {};
 }

@@ -2,6 +2,9 @@
 -- Ardour's list of the plug-in's programs on the track "Preset", and records the
 -- two outputs of the tracks "Stereo", "Mono" and "MonoStrict" in real time into
 -- capture tracks of their own; then saves the session.
+-- Recorded rather than exported: Ardour 7.3's export, run from this tool, aborts
+-- now and then while it tears its export graph down (with or without KALVEX EQ
+-- in the session), and recording keeps each track's two outputs apart.
 -- Usage: ardour7-lua play_session.lua <session folder> <name> <seconds to record>
 
 local dir, name, seconds = arg[1], arg[2], tonumber (arg[3])
