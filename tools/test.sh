@@ -7,6 +7,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KALVEX_BUILD_DIR:-$root/build/test}"
 
 "$root/tools/deps.sh"
+# The test in a real DAW needs Ardour; it is skipped when Ardour cannot be installed.
+"$root/tools/deps-ardour.sh"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKALVEX_BUILD_TESTS=ON -DKALVEX_BUILD_BENCH=ON \
       -DKALVEX_CLAP_JUCE_EXTENSIONS_DIR="${KALVEX_CLAP_JUCE_EXTENSIONS_DIR:-}"

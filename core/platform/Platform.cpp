@@ -130,12 +130,13 @@ void Platform::setIdentity (const Identity& newIdentity, bool notifyHost)
         current = newIdentity;
     }
 
-    const auto program = newIdentity.bank == 0 ? juce::jmax (0, kalvex::factoryPresetIndex (newIdentity.name)) : 0;
-    const auto previous = programIndex.exchange (program);
+    const auto row = newIdentity.bank == 0 ? kalvex::factoryPresetIndex (newIdentity.name) : -1;
+    programIndex.store (juce::jmax (0, row));
+    const auto previous = loadedFactoryRow.exchange (row);
 
     broadcaster.sendChangeMessage();
 
-    if (notifyHost && previous != program)
+    if (notifyHost && previous != row)
         processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
 }
 
@@ -575,7 +576,7 @@ void Platform::takePendingProgram()
 {
     const auto index = pendingProgram.exchange (-1);
 
-    if (index >= 0 && index != programIndex.load())
+    if (index >= 0 && index != loadedFactoryRow.load())
         loadFactory (index, false);
 }
 } // namespace vindral

@@ -103,7 +103,7 @@ public:
 
     /** Stores the identity, moves the current program to its factory row (0 for "Init",
         user and file presets), sends a change message and, when notifyHost is set and
-        the program changed, tells the host. */
+        the host's program changed, tells the host. */
     void setIdentity (const Identity& newIdentity, bool notifyHost);
 
     /** "A → B" while slot A is active, "B → A" while slot B is. */
@@ -210,12 +210,18 @@ public:
     /** Any thread: the factory row of the loaded preset, 0 for "Init", user and file presets. */
     int currentProgram() const noexcept { return programIndex.load(); }
 
+    /** Any thread: the program the host is shown: the factory row of the loaded preset,
+        or -1 while no factory row is loaded (a user or file preset), so that choosing
+        any program from the host's list, "Init" included, is a change. */
+    int hostProgram() const noexcept { return loadedFactoryRow.load(); }
+
     /** Any thread: "Init" for 0, otherwise the row's category, " - " and its name;
         empty outside the list. */
     juce::String programName (int index) const;
 
-    /** Any thread: loads factory row `index` unless it is already the current program;
-        off the message thread it is handed over to the asynchronous update. */
+    /** Any thread: loads factory row `index` unless that row is the loaded preset (so
+        "Init" loads over a user or file preset); off the message thread it is handed
+        over to the asynchronous update. */
     void setCurrentProgram (int index);
 
     //==============================================================================
@@ -318,6 +324,7 @@ private:
     juce::uint64 restoreTicket = 0;
 
     std::atomic<int> programIndex { 0 };
+    std::atomic<int> loadedFactoryRow { 0 };   // -1 while a user or file preset is loaded
     std::atomic<int> pendingProgram { -1 };
     std::atomic<float> uiScale { 0.0f };
     std::atomic<int> openGestures { 0 };

@@ -280,6 +280,7 @@ void Platform::restore (juce::ValueTree state)
 
     const auto row = kalvex::factoryPresetIndex (name);
     programIndex.store (bank == 0 && row > 0 ? row : 0);
+    loadedFactoryRow.store (bank == 0 ? row : -1);
 
     broadcaster.sendChangeMessage();
 

@@ -151,3 +151,41 @@ TEST (HostPrograms, SavedSessionRestoresInAFreshInstance)
     ASSERT_NE (state, nullptr);
     EXPECT_EQ (state->getStringAttribute ("presetName"), "Wide Air M/S");
 }
+
+TEST (HostPrograms, InitFromTheHostsListLoadsOverAUserOrFilePreset)
+{
+    for (const char* bank : { "user", "file" })
+    {
+        SCOPED_TRACE (bank);
+        auto plugin = loadHosted();
+        ASSERT_NE (plugin, nullptr);
+
+        juce::XmlElement preset ("KALVEX");
+        preset.setAttribute ("presetName", "My Song");
+        preset.setAttribute ("presetBank", bank);
+        auto* a800 = preset.createNewChildElement ("PARAM");
+        a800->setAttribute ("id", "a800");
+        a800->setAttribute ("value", 6.0);
+
+        juce::MemoryBlock blob;
+        juce::AudioProcessor::copyXmlToBinary (preset, blob);
+        const auto session = hostStateFor (blob);
+        plugin->setStateInformation (session.getData(), (int) session.getSize());
+
+        // Restoring leaves the preset alone: the wrapper's own program bookkeeping
+        // after a restore must not count as a choice of "Init".
+        pumpMessages (200);
+        auto* gain = parameterNamed (*plugin, "A 800");
+        EXPECT_FLOAT_EQ (gain->getValue(), 0.875f) << "+6 dB";
+        ASSERT_NE (pluginStateXml (*plugin), nullptr);
+        EXPECT_EQ (pluginStateXml (*plugin)->getStringAttribute ("presetName"), "My Song");
+
+        plugin->setCurrentProgram (0);
+
+        EXPECT_TRUE (waitFor ([&] { return gain->getValue() == 0.5f; })) << "0 dB";
+        const auto state = pluginStateXml (*plugin);
+        ASSERT_NE (state, nullptr);
+        EXPECT_EQ (state->getStringAttribute ("presetName"), "Init");
+        EXPECT_EQ (state->getStringAttribute ("presetBank"), "factory");
+    }
+}

@@ -336,6 +336,40 @@ TEST_F (StateBlob, SelectingProgramsOnTheMessageThread)
     EXPECT_TRUE (velk::presets::recentPresets().isEmpty()) << "host program changes are not recent presets";
 }
 
+TEST_F (StateBlob, InitLoadsOverAPresetThatIsNoFactoryRow)
+{
+    struct Case { const char* name; const char* bank; };
+    const Case cases[] { { "My Song", "user" }, { "Init", "user" }, { "Take 3", "file" }, { "Gone Preset", "factory" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.name) + " " + c.bank);
+        restore (blobOf ("<KALVEX presetName=\"" + juce::String (c.name) + "\" presetBank=\"" + c.bank
+                         + "\"><PARAM id=\"a800\" value=\"-2\"/></KALVEX>"));
+
+        EXPECT_EQ (platform.currentProgram(), 0);
+        EXPECT_EQ (processor.getCurrentProgram(), -1) << "the host is shown no program";
+
+        const auto notificationsBefore = hostDisplay.programChanges;
+        processor.setCurrentProgram (0);
+
+        EXPECT_EQ (platform.presetName(), "Init");
+        EXPECT_EQ (platform.presetBank(), 0);
+        EXPECT_EQ (plain ("a800"), 0.0f);
+        EXPECT_EQ (processor.getCurrentProgram(), 0);
+        EXPECT_EQ (undoManager().getUndoDescription(), "Preset: Init");
+        EXPECT_EQ (hostDisplay.programChanges, notificationsBefore + 1);
+    }
+
+    // Loading a user preset over a factory program tells the host that none is current.
+    processor.setCurrentProgram (5);
+    ASSERT_EQ (processor.getCurrentProgram(), 5);
+    const auto notificationsBefore = hostDisplay.programChanges;
+    restore (blobOf (juce::String ("<KALVEX presetName=\"My Song\" presetBank=\"user\"/>")));
+    EXPECT_EQ (processor.getCurrentProgram(), -1);
+    EXPECT_GT (hostDisplay.programChanges, notificationsBefore);
+}
+
 TEST_F (StateBlob, ProgramSelectedOnAnotherThreadLoadsOnTheMessageThread)
 {
     std::thread host ([this] { processor.setCurrentProgram (5); });
