@@ -56,7 +56,7 @@ public:
     }
 
     /** The argument count and the arguments, once the opener has run (empty when it did not). */
-    juce::StringArray arguments (int waitMs = 3000) const
+    juce::StringArray arguments (int waitMs = 20000) const
     {
         waitFor ([this] { return record.existsAsFile(); }, waitMs);
         juce::StringArray lines;

@@ -2,6 +2,7 @@
 // them, saved as PNGs to look at, with pixel probes where a fault would show.
 
 #include "UiRig.h"
+#include "support/HeadlessWindow.h"
 
 #include "core/KalvexProcessor.h"
 #include "core/factory/FactoryPresets.h"
@@ -16,8 +17,9 @@ using namespace kalvex::test;
 namespace
 {
 /** A stand-in for the editor's view: a dark panel with some bright shapes, so the
-    blur behind the glass shows. */
-struct View : juce::Component
+    blur behind the glass shows. On the desktop it is a headless window, where the
+    card's fields take the keyboard focus whatever other windows do. */
+struct View : HeadlessWindow
 {
     void paint (juce::Graphics& g) override
     {
@@ -182,9 +184,7 @@ TEST_F (LookTest, SaveCardWithTagEntryAndOverflow)
 {
     // On the desktop, so the fields really take the keyboard focus.
     View view;
-    view.setBounds (0, 0, 1000, 540);
-    view.addToDesktop (0);
-    view.setVisible (true);
+    view.show ({ 0, 0, 1000, 540 });
 
     velk::PresetMetaPlate::Options options;
     options.knownTags = { "drums", "drive", "dark" };
