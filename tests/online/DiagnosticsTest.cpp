@@ -7,6 +7,7 @@
 #include "online/Diagnostics.h"
 #include "online/SystemInfo.h"
 #include "tests/support/HostedPlugin.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -34,28 +35,6 @@ void removeLogs()
 {
     velk::diag::logDirectory().deleteRecursively();
 }
-
-/** Restores an environment variable when the test ends. */
-struct ScopedEnv
-{
-    explicit ScopedEnv (const char* n) : name (n)
-    {
-        if (const char* v = std::getenv (n))
-            saved = v, hadValue = true;
-    }
-
-    ~ScopedEnv()
-    {
-        if (hadValue)
-            setenv (name, saved.c_str(), 1);
-        else
-            unsetenv (name);
-    }
-
-    const char* name;
-    std::string saved;
-    bool hadValue = false;
-};
 } // namespace
 
 TEST (DiagnosticLog, LivesBesideTheSettings)
@@ -213,7 +192,7 @@ TEST (DiagnosticLog, AnonymisedPathsShowNoUserFolder)
         EXPECT_EQ (velk::diag::anonymisePath (c.path), c.expected) << c.path;
 
     // A configuration folder set elsewhere is still the configuration folder.
-    const ScopedEnv restore ("XDG_CONFIG_HOME");
+    const kalvex::test::ScopedEnv restore ("XDG_CONFIG_HOME");
     setenv ("XDG_CONFIG_HOME", "/srv/cfg", 1);
     EXPECT_EQ (velk::diag::anonymisePath ("/srv/cfg/Velk DSP/KALVEX EQ/logs/kalvex.log"),
                "~/.config/Velk DSP/KALVEX EQ/logs/kalvex.log");
