@@ -379,12 +379,12 @@ TEST_F (MainMenu, FoldersOpenWithTheSystemOnceTheyExist)
     ASSERT_FALSE (presets.exists());
     choose (editor->buildMainMenu(), "Open presets folder");
     EXPECT_TRUE (presets.isDirectory()) << "created when missing";
-    EXPECT_EQ (opener.arguments(), openedWith (presets));
+    EXPECT_EQ (opener.arguments(), FakeOpener::openedWith (presets.getFullPathName()));
 
     opener.record.deleteFile();
     choose (editor->buildMainMenu(), "Open log folder");
     EXPECT_TRUE (velk::diag::logDirectory().isDirectory());
-    EXPECT_EQ (opener.arguments(), openedWith (velk::diag::logDirectory()));
+    EXPECT_EQ (opener.arguments(), FakeOpener::openedWith (velk::diag::logDirectory().getFullPathName()));
 
     // A folder that cannot be made (a plain file stands in its place) is not opened.
     opener.record.deleteFile();
