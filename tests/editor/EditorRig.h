@@ -5,6 +5,7 @@
 
 #include "core/KalvexProcessor.h"
 #include "ui/editor/KalvexEditor.h"
+#include "support/Pictures.h"
 #include "support/QuietUpdates.h"
 
 #include <gtest/gtest.h>
@@ -42,16 +43,10 @@ inline void pump (int milliseconds = 50)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-/** Writes a picture into the tests' output folder, for people to look at. */
+/** Writes a picture into the tests' output folder ("editor"), for people to look at. */
 inline void savePicture (const juce::Image& image, const juce::String& name)
 {
-    const auto folder = juce::File (KALVEX_TEST_OUTPUT_DIR).getChildFile ("editor");
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-    EXPECT_TRUE (stream.openedOk() && png.writeImageToStream (image, stream)) << file.getFullPathName();
+    writePicture (image, "editor", name);
 }
 
 /** A component painting one flat colour. */
@@ -108,13 +103,7 @@ protected:
     }
 
     /** The editor painted into a software image at its window size. */
-    juce::Image render()
-    {
-        juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
-        juce::Graphics g (image);
-        editor->paintEntireComponent (g, true);
-        return image;
-    }
+    juce::Image render() { return renderComponent (*editor); }
 
     juce::RangedAudioParameter& param (const juce::String& id)
     {

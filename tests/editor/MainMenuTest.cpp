@@ -434,11 +434,7 @@ TEST_F (MainMenu, ShowsUnderTheMenuKeyInTheMenuLook)
     const auto key = editor->getTopBar().getMenuKey().getScreenBounds();
     EXPECT_GE (window->getScreenY(), key.getBottom() - 2) << "opens below the key";
 
-    juce::Image picture (juce::Image::ARGB, window->getWidth(), window->getHeight(), true, juce::SoftwareImageType());
-    {
-        juce::Graphics g (picture);
-        window->paintEntireComponent (g, true);
-    }
+    const auto picture = renderComponent (*window);
     savePicture (picture, "main-menu.png");
 
     juce::PopupMenu::dismissAllActiveMenus();

@@ -3,6 +3,7 @@
 #include "core/KalvexProcessor.h"
 #include "ui/look/HelpTexts.h"
 #include "ui/look/KalvexPanel.h"
+#include "support/Pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -57,17 +58,8 @@ public:
         return panel->createComponentSnapshot (panel->getLocalBounds(), true, scale);
     }
 
-    /** Writes the picture into the tests' output folder, for people to look at. */
-    static void save (const juce::Image& image, const juce::String& name)
-    {
-        const auto folder = juce::File (KALVEX_TEST_OUTPUT_DIR).getChildFile ("panel");
-        folder.createDirectory();
-        const auto file = folder.getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        juce::PNGImageFormat png;
-        EXPECT_TRUE (stream.openedOk() && png.writeImageToStream (image, stream)) << file.getFullPathName();
-    }
+    /** Writes the picture into the tests' output folder ("panel"), for people to look at. */
+    static void save (const juce::Image& image, const juce::String& name) { writePicture (image, "panel", name); }
 
     KalvexProcessor processor;
     std::unique_ptr<vindral::ui::KalvexPanel> panel;
