@@ -6,6 +6,7 @@
 #include "core/settings/Settings.h"
 #include "online/Diagnostics.h"
 #include "online/SystemInfo.h"
+#include "tests/support/BareProcessor.h"
 #include "tests/support/HostedPlugin.h"
 #include "tests/support/ScopedEnv.h"
 
@@ -272,26 +273,7 @@ TEST (SystemReport, TheFormatIsNamedAsTheWrapperReportsIt)
 
 TEST (SystemReport, AProcessorWithoutTheParametersShowsQuestionMarks)
 {
-    struct Bare final : juce::AudioProcessor
-    {
-        const juce::String getName() const override { return "bare"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        using juce::AudioProcessor::processBlock;
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-    } bare;
+    kalvex::test::BareProcessor bare ("bare");
 
     const auto lines = juce::StringArray::fromLines (vindral::ui::systemInfoText (bare));
     ASSERT_EQ (lines.size(), 9);
