@@ -5,6 +5,7 @@
 
 #include "core/KalvexProcessor.h"
 #include "ui/editor/KalvexEditor.h"
+#include "support/ParameterMoves.h"
 #include "support/Pictures.h"
 #include "support/QuietUpdates.h"
 
@@ -105,23 +106,12 @@ protected:
     /** The editor painted into a software image at its window size. */
     juce::Image render() { return renderComponent (*editor); }
 
-    juce::RangedAudioParameter& param (const juce::String& id)
-    {
-        auto* p = processor.getParameterTree().getParameter (id);
-        EXPECT_NE (p, nullptr) << id;
-        return *p;
-    }
+    juce::RangedAudioParameter& param (const juce::String& id) { return parameterIn (processor.getParameterTree(), id); }
 
-    float plain (const juce::String& id) { return param (id).convertFrom0to1 (param (id).getValue()); }
+    float plain (const juce::String& id) { return plainValueOf (param (id)); }
 
     /** A knob turn: one gesture, one undo transaction. */
-    void turn (const juce::String& id, float plainValue)
-    {
-        auto& p = param (id);
-        p.beginChangeGesture();
-        p.setValueNotifyingHost (p.convertTo0to1 (plainValue));
-        p.endChangeGesture();
-    }
+    void turn (const juce::String& id, float plainValue) { setInOneGesture (param (id), plainValue); }
 
     vindral::Platform& platform() { return processor.getPlatform(); }
 

@@ -3,6 +3,7 @@
 #include "core/KalvexProcessor.h"
 #include "ui/look/HelpTexts.h"
 #include "ui/look/KalvexPanel.h"
+#include "support/ParameterMoves.h"
 #include "support/Pictures.h"
 
 #include <gtest/gtest.h>
@@ -26,21 +27,12 @@ public:
 
     void TearDown() override { panel.reset(); }
 
-    juce::RangedAudioParameter& parameter (const juce::String& id)
-    {
-        auto* p = processor.getParameterTree().getParameter (id);
-        EXPECT_NE (p, nullptr) << id;
-        return *p;
-    }
+    juce::RangedAudioParameter& parameter (const juce::String& id) { return parameterIn (processor.getParameterTree(), id); }
 
     /** Sets a parameter to a plain value (dB, choice index, 0/1). */
-    void setPlain (const juce::String& id, float plainValue)
-    {
-        auto& p = parameter (id);
-        p.setValueNotifyingHost (p.convertTo0to1 (plainValue));
-    }
+    void setPlain (const juce::String& id, float plainValue) { setWithoutGesture (parameter (id), plainValue); }
 
-    float plain (const juce::String& id) { return parameter (id).convertFrom0to1 (parameter (id).getValue()); }
+    float plain (const juce::String& id) { return plainValueOf (parameter (id)); }
 
     vindral::ui::KalvexPanel::Control& control (const juce::String& partName)
     {

@@ -2,6 +2,7 @@
 
 #include "core/params/ParameterLayout.h"
 #include "support/BareProcessor.h"
+#include "support/ParameterMoves.h"
 
 /** A bare processor holding the plug-in's parameter tree, so preset values can be
     captured and applied without the DSP or the state platform. */
@@ -12,12 +13,9 @@ public:
 
     juce::AudioProcessorValueTreeState tree;
 
-    juce::RangedAudioParameter& parameter (const juce::String& id) { return *tree.getParameter (id); }
+    juce::RangedAudioParameter& parameter (const juce::String& id) { return kalvex::test::parameterIn (tree, id); }
 
-    float plain (const juce::String& id) { return parameter (id).convertFrom0to1 (parameter (id).getValue()); }
+    float plain (const juce::String& id) { return kalvex::test::plainValueOf (parameter (id)); }
 
-    void setPlain (const juce::String& id, float value)
-    {
-        parameter (id).setValueNotifyingHost (parameter (id).convertTo0to1 (value));
-    }
+    void setPlain (const juce::String& id, float value) { kalvex::test::setWithoutGesture (parameter (id), value); }
 };
