@@ -121,15 +121,7 @@ protected:
         pump (60); // the posted first-start message, if any
     }
 
-    void close()
-    {
-        if (editor != nullptr)
-        {
-            processor.editorBeingDeleted (editor);
-            delete editor;
-            editor = nullptr;
-        }
-    }
+    void close() { deleteEditor (processor, editor); }
 
     vindral::Platform& platform() { return processor.getPlatform(); }
 

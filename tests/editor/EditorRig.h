@@ -78,6 +78,18 @@ inline void clickAt (juce::Component& parent, juce::Point<int> at, int mods = ju
     target->mouseUp (mouseAt (*target, local, mods));
 }
 
+/** Destroys the processor's editor the way a host wrapper does and forgets it
+    (nothing when there is none). */
+inline void deleteEditor (juce::AudioProcessor& processor, KalvexEditor*& editor)
+{
+    if (editor != nullptr)
+    {
+        processor.editorBeingDeleted (editor);
+        delete editor;
+        editor = nullptr;
+    }
+}
+
 /** A processor and the editor its createEditor makes. */
 class EditorRig : public ::testing::Test
 {
@@ -93,15 +105,7 @@ protected:
     }
 
     /** Destroys the editor the way a host wrapper does. */
-    void close()
-    {
-        if (editor != nullptr)
-        {
-            processor.editorBeingDeleted (editor);
-            delete editor;
-            editor = nullptr;
-        }
-    }
+    void close() { deleteEditor (processor, editor); }
 
     /** The editor painted into a software image at its window size. */
     juce::Image render() { return renderComponent (*editor); }
