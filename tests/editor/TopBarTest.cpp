@@ -44,7 +44,9 @@ TEST (TopBar, KeysSitInTheirPlacesWithTheirTips)
     {
         EXPECT_EQ (c.key.getBounds(), c.bounds) << c.key.getName();
         if (c.tip.isNotEmpty())
+        {
             EXPECT_EQ (c.key.getTooltip(), c.tip) << c.key.getName();
+        }
         EXPECT_EQ (c.key.symbol.has_value(), c.symbol) << c.key.getName();
     }
 
