@@ -138,7 +138,9 @@ TEST (HostEditor, ClosesWhileTheAudioThreadRenders)
         pumpMessages (60);
 
         if (delta != nullptr)
+        {
             EXPECT_LT (delta->getValue(), 0.5f) << "closing the editor switches delta listening off";
+        }
     }
 
     const auto before = blocks.load();
