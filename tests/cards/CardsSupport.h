@@ -6,6 +6,7 @@
 #include "ui/look/Theme.h"
 #include "tests/cards/Launching.h"
 #include "tests/support/HostedPlugin.h"
+#include "tests/support/Pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -31,16 +32,10 @@ inline void click (juce::Button& button)
     pumpMessages (20);
 }
 
-/** Writes the picture into the tests' output folder, for people to look at. */
+/** Writes the picture into the tests' output folder ("cards"), for people to look at. */
 inline void saveCardPicture (const juce::Image& image, const juce::String& name)
 {
-    const auto folder = juce::File (KALVEX_TEST_OUTPUT_DIR).getChildFile ("cards");
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-    EXPECT_TRUE (stream.openedOk() && png.writeImageToStream (image, stream)) << file.getFullPathName();
+    writePicture (image, "cards", name);
 }
 
 /** The editor's canvas as a card sees it: the front panel under a 40-unit bar, and a

@@ -121,15 +121,7 @@ protected:
         pump (60); // the posted first-start message, if any
     }
 
-    void close()
-    {
-        if (editor != nullptr)
-        {
-            processor.editorBeingDeleted (editor);
-            delete editor;
-            editor = nullptr;
-        }
-    }
+    void close() { deleteEditor (processor, editor); }
 
     vindral::Platform& platform() { return processor.getPlatform(); }
 
@@ -151,13 +143,7 @@ protected:
         return overlay != nullptr ? dynamic_cast<Content*> (overlay->getContent()) : nullptr;
     }
 
-    juce::Image render()
-    {
-        juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
-        juce::Graphics g (image);
-        editor->paintEntireComponent (g, true);
-        return image;
-    }
+    juce::Image render() { return renderComponent (*editor); }
 
     /** Waits for the About card's updates row, and for its check to have ended. */
     bool waitForUpdatesRow (const juce::String& text)

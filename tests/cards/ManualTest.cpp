@@ -69,10 +69,7 @@ TEST (Manual, TheFileGoesToXdgOpenAsOneArgument)
     ASSERT_TRUE (userManual().replaceWithText ("%PDF-1.4"));
     vindral::ui::openManual();
 
-    juce::StringArray expected;
-    expected.add ("1");
-    expected.add (userManual().getFullPathName());
-    EXPECT_EQ (opener.arguments(), expected);
+    EXPECT_EQ (opener.arguments(), FakeOpener::openedWith (userManual().getFullPathName()));
     userManual().getParentDirectory().deleteRecursively();
 }
 } // namespace

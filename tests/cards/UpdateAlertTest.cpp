@@ -89,10 +89,7 @@ TEST (UpdateAlert, TheDownloadGoesToXdgOpenAsOneArgument)
     juce::Component::SafePointer<juce::AlertWindow> window = velk::showUpdateAlert (nullptr, nullptr, updateWithLink (link));
     press (window, juce::KeyPress::returnKey);
 
-    juce::StringArray expected;
-    expected.add ("1");
-    expected.add (link);
-    EXPECT_EQ (opener.arguments(), expected);
+    EXPECT_EQ (opener.arguments(), FakeOpener::openedWith (link));
     pumpMessages (100);
     EXPECT_FALSE (marker.exists()) << "nothing in the link ran";
 }

@@ -151,11 +151,7 @@ TEST_F (ControlMenu, ShowsAtTheMouseAndNothingForAnUnknownControl)
     auto* window = juce::Component::getCurrentlyModalComponent();
     EXPECT_EQ (&window->getLookAndFeel(), &editor->getMenuLook());
 
-    juce::Image picture (juce::Image::ARGB, window->getWidth(), window->getHeight(), true, juce::SoftwareImageType());
-    {
-        juce::Graphics g (picture);
-        window->paintEntireComponent (g, true);
-    }
+    const auto picture = renderComponent (*window);
     savePicture (picture, "control-menu.png");
 
     juce::PopupMenu::dismissAllActiveMenus();

@@ -5,6 +5,8 @@
 
 #include "core/KalvexProcessor.h"
 #include "ui/editor/KalvexEditor.h"
+#include "support/ParameterMoves.h"
+#include "support/Pictures.h"
 #include "support/QuietUpdates.h"
 
 #include <gtest/gtest.h>
@@ -42,16 +44,10 @@ inline void pump (int milliseconds = 50)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-/** Writes a picture into the tests' output folder, for people to look at. */
+/** Writes a picture into the tests' output folder ("editor"), for people to look at. */
 inline void savePicture (const juce::Image& image, const juce::String& name)
 {
-    const auto folder = juce::File (KALVEX_TEST_OUTPUT_DIR).getChildFile ("editor");
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-    EXPECT_TRUE (stream.openedOk() && png.writeImageToStream (image, stream)) << file.getFullPathName();
+    writePicture (image, "editor", name);
 }
 
 /** A component painting one flat colour. */
@@ -82,6 +78,18 @@ inline void clickAt (juce::Component& parent, juce::Point<int> at, int mods = ju
     target->mouseUp (mouseAt (*target, local, mods));
 }
 
+/** Destroys the processor's editor the way a host wrapper does and forgets it
+    (nothing when there is none). */
+inline void deleteEditor (juce::AudioProcessor& processor, KalvexEditor*& editor)
+{
+    if (editor != nullptr)
+    {
+        processor.editorBeingDeleted (editor);
+        delete editor;
+        editor = nullptr;
+    }
+}
+
 /** A processor and the editor its createEditor makes. */
 class EditorRig : public ::testing::Test
 {
@@ -97,42 +105,17 @@ protected:
     }
 
     /** Destroys the editor the way a host wrapper does. */
-    void close()
-    {
-        if (editor != nullptr)
-        {
-            processor.editorBeingDeleted (editor);
-            delete editor;
-            editor = nullptr;
-        }
-    }
+    void close() { deleteEditor (processor, editor); }
 
     /** The editor painted into a software image at its window size. */
-    juce::Image render()
-    {
-        juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
-        juce::Graphics g (image);
-        editor->paintEntireComponent (g, true);
-        return image;
-    }
+    juce::Image render() { return renderComponent (*editor); }
 
-    juce::RangedAudioParameter& param (const juce::String& id)
-    {
-        auto* p = processor.getParameterTree().getParameter (id);
-        EXPECT_NE (p, nullptr) << id;
-        return *p;
-    }
+    juce::RangedAudioParameter& param (const juce::String& id) { return parameterIn (processor.getParameterTree(), id); }
 
-    float plain (const juce::String& id) { return param (id).convertFrom0to1 (param (id).getValue()); }
+    float plain (const juce::String& id) { return plainValueOf (param (id)); }
 
     /** A knob turn: one gesture, one undo transaction. */
-    void turn (const juce::String& id, float plainValue)
-    {
-        auto& p = param (id);
-        p.beginChangeGesture();
-        p.setValueNotifyingHost (p.convertTo0to1 (plainValue));
-        p.endChangeGesture();
-    }
+    void turn (const juce::String& id, float plainValue) { setInOneGesture (param (id), plainValue); }
 
     vindral::Platform& platform() { return processor.getPlatform(); }
 

@@ -379,12 +379,12 @@ TEST_F (MainMenu, FoldersOpenWithTheSystemOnceTheyExist)
     ASSERT_FALSE (presets.exists());
     choose (editor->buildMainMenu(), "Open presets folder");
     EXPECT_TRUE (presets.isDirectory()) << "created when missing";
-    EXPECT_EQ (opener.arguments(), openedWith (presets));
+    EXPECT_EQ (opener.arguments(), FakeOpener::openedWith (presets.getFullPathName()));
 
     opener.record.deleteFile();
     choose (editor->buildMainMenu(), "Open log folder");
     EXPECT_TRUE (velk::diag::logDirectory().isDirectory());
-    EXPECT_EQ (opener.arguments(), openedWith (velk::diag::logDirectory()));
+    EXPECT_EQ (opener.arguments(), FakeOpener::openedWith (velk::diag::logDirectory().getFullPathName()));
 
     // A folder that cannot be made (a plain file stands in its place) is not opened.
     opener.record.deleteFile();
@@ -434,11 +434,7 @@ TEST_F (MainMenu, ShowsUnderTheMenuKeyInTheMenuLook)
     const auto key = editor->getTopBar().getMenuKey().getScreenBounds();
     EXPECT_GE (window->getScreenY(), key.getBottom() - 2) << "opens below the key";
 
-    juce::Image picture (juce::Image::ARGB, window->getWidth(), window->getHeight(), true, juce::SoftwareImageType());
-    {
-        juce::Graphics g (picture);
-        window->paintEntireComponent (g, true);
-    }
+    const auto picture = renderComponent (*window);
     savePicture (picture, "main-menu.png");
 
     juce::PopupMenu::dismissAllActiveMenus();

@@ -1,12 +1,13 @@
 #pragma once
 
-// Menus read as data, the dialogs the editor opens, and a stand-in for xdg-open.
+// Menus read as data, the dialogs the editor opens, and (for the folders the menu
+// opens) the stand-in xdg-open.
 
 #include "EditorRig.h"
 #include "core/settings/Settings.h"
 #include "ui/look/MenuRows.h"
+#include "support/FakeOpener.h"
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -119,60 +120,4 @@ inline void answer (int keyCode)
     static_cast<juce::Component*> (alert)->keyPressed (juce::KeyPress (keyCode));
     pump();
 }
-
-/** What the stand-in opener records for one target. */
-inline juce::StringArray openedWith (const juce::File& target)
-{
-    juce::StringArray a;
-    a.add ("1");
-    a.add (target.getFullPathName());
-    return a;
-}
-
-/** Puts a stand-in "xdg-open" first on PATH that records its arguments, one per line,
-    the count first. */
-class FakeOpener
-{
-public:
-    FakeOpener()
-    {
-        folder = juce::File::createTempFile ("opener");
-        folder.createDirectory();
-        record = folder.getChildFile ("args.txt");
-
-        const auto script = folder.getChildFile ("xdg-open");
-        script.replaceWithText ("#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \""
-                                    + record.getFullPathName() + ".tmp\"\nmv \"" + record.getFullPathName() + ".tmp\" \""
-                                    + record.getFullPathName() + "\"\n",
-                                false, false, "\n");
-        script.setExecutePermission (true);
-
-        if (const char* path = std::getenv ("PATH"))
-            savedPath = path;
-
-        setenv ("PATH", (folder.getFullPathName() + ":" + juce::String (savedPath)).toRawUTF8(), 1);
-    }
-
-    ~FakeOpener()
-    {
-        setenv ("PATH", savedPath.c_str(), 1);
-        folder.deleteRecursively();
-    }
-
-    /** The recorded arguments once the opener has run (empty when it did not). */
-    juce::StringArray arguments (int waitMs = 3000) const
-    {
-        const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) waitMs;
-        while (! record.existsAsFile() && juce::Time::getMillisecondCounter() < until)
-            pump (20);
-
-        juce::StringArray lines;
-        lines.addLines (record.loadFileAsString());
-        lines.removeEmptyStrings();
-        return lines;
-    }
-
-    juce::File folder, record;
-    std::string savedPath;
-};
 } // namespace kalvex::test

@@ -197,9 +197,11 @@ TEST_F (ClosesWithTheEditor, QuestionsMessagesMenusAndTheFileChooser)
 
     for (const auto& c : cases)
     {
+        // Each opens at once. No message loop runs before the editor goes: a popup
+        // menu dismisses itself at its next tick once the test process stops being
+        // the foreground application, which another window on the display decides.
         int calls = 0;
         c.open (*editor, calls);
-        pump();
         ASSERT_EQ (modalCount(), 1) << c.what;
 
         juce::Component::SafePointer<juce::Component> window (juce::Component::getCurrentlyModalComponent());

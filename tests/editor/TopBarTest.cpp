@@ -2,6 +2,7 @@
 // editor, driven by synthesised clicks on its keys.
 
 #include "EditorRig.h"
+#include "support/HostedPlugin.h"
 
 #include "ui/look/Theme.h"
 
@@ -43,7 +44,9 @@ TEST (TopBar, KeysSitInTheirPlacesWithTheirTips)
     {
         EXPECT_EQ (c.key.getBounds(), c.bounds) << c.key.getName();
         if (c.tip.isNotEmpty())
+        {
             EXPECT_EQ (c.key.getTooltip(), c.tip) << c.key.getName();
+        }
         EXPECT_EQ (c.key.symbol.has_value(), c.symbol) << c.key.getName();
     }
 
@@ -104,6 +107,7 @@ TEST (TopBar, NameAndBadgeClicksReachOneCallbackEach)
 TEST (TopBar, TheCopyFlashKeepsItsTextUntilTheRestore)
 {
     velk::TopBar bar ("KALVEX EQ");
+    const auto flashed = juce::Time::getMillisecondCounterHiRes();
     bar.showCopied();
     EXPECT_EQ (bar.getCopyKey().getButtonText(), "COPIED");
 
@@ -112,15 +116,19 @@ TEST (TopBar, TheCopyFlashKeepsItsTextUntilTheRestore)
     EXPECT_TRUE (bar.getSlotBKey().getToggleState());
     EXPECT_EQ (bar.getCopyKey().getButtonText(), "COPIED");
 
-    pump (1000);
-    EXPECT_EQ (bar.getCopyKey().getButtonText(), arrowBA);
+    // The restore comes from a timer: wait for it rather than for a fixed time, which
+    // a loaded machine can overrun; it must not come before the flash's 900 ms.
+    ASSERT_TRUE (waitFor ([&] { return bar.getCopyKey().getButtonText() == arrowBA; }));
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - flashed, 850.0) << "the flash lasts 900 ms";
 
     // A restore that fires after the bar is gone does nothing.
     {
         velk::TopBar shortLived ("KALVEX EQ");
         shortLived.showCopied();
     }
-    pump (1000);
+    auto later = std::make_shared<bool> (false); // a timer due after the restore runs after it
+    juce::Timer::callAfterDelay (950, [later] { *later = true; });
+    EXPECT_TRUE (waitFor ([later] { return *later; }));
 }
 
 TEST (TopBar, PaintsNameTagBadgeAndTheMarkWithoutLogos)
@@ -198,8 +206,7 @@ TEST_F (TopBarInEditor, SlotKeysSwitchAndCopyFlashes)
     clickAt (bar, centreOf (bar.getCopyKey()));
     EXPECT_EQ (bar.getCopyKey().getButtonText(), "COPIED");
     EXPECT_FLOAT_EQ ((float) platform().slot (1).target.values["a130"], 3.0f) << "A copied over B";
-    pump (1000);
-    EXPECT_EQ (bar.getCopyKey().getButtonText(), arrowAB);
+    EXPECT_TRUE (waitFor ([&] { return bar.getCopyKey().getButtonText() == arrowAB; })) << "the flash ends";
 }
 
 TEST_F (TopBarInEditor, UndoAndRedoKeysFollowThePlatform)

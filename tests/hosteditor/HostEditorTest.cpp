@@ -79,7 +79,7 @@ TEST (HostEditor, ShowsTheEditorAtFullSizeAndResizesThroughTheHost)
     // The host resizes its window; the plug-in's view accepts the size (a view that
     // cannot be resized would snap back) and its editor remembers the scale.
     window.editor->setSize (1500, 810);
-    ASSERT_TRUE (waitFor ([&] { return storedScale (*plugin) == 1.5f; }, 3000))
+    ASSERT_TRUE (waitFor ([&] { return storedScale (*plugin) == 1.5f; }))
         << "the editor stored " << storedScale (*plugin);
     EXPECT_EQ (window.editor->getWidth(), 1500);
     EXPECT_EQ (window.editor->getHeight(), 810);
@@ -90,7 +90,7 @@ TEST (HostEditor, ShowsTheEditorAtFullSizeAndResizesThroughTheHost)
     // A new editor opens at the stored scale.
     HostWindow again (*plugin);
     ASSERT_NE (again.editor, nullptr);
-    EXPECT_TRUE (waitFor ([&] { return again.editor->getWidth() == 1500 && again.editor->getHeight() == 810; }, 3000))
+    EXPECT_TRUE (waitFor ([&] { return again.editor->getWidth() == 1500 && again.editor->getHeight() == 810; }))
         << again.editor->getWidth() << " x " << again.editor->getHeight();
 }
 
@@ -138,13 +138,13 @@ TEST (HostEditor, ClosesWhileTheAudioThreadRenders)
         pumpMessages (60);
 
         if (delta != nullptr)
+        {
             EXPECT_LT (delta->getValue(), 0.5f) << "closing the editor switches delta listening off";
+        }
     }
 
     const auto before = blocks.load();
-    pumpMessages (100);
+    EXPECT_TRUE (waitFor ([&] { return blocks.load() > before; })) << "audio kept running after the editors closed";
     stop = true;
     audio.join();
-
-    EXPECT_GT (blocks.load(), before) << "audio kept running after the editors closed";
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Pictures.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
@@ -20,15 +22,8 @@ inline juce::Image render (int width, int height, const std::function<void (juce
     for people to look at. */
 inline void saveForViewing (const juce::Image& image, const juce::String& name, int zoom = 4)
 {
-    const auto folder = juce::File (KALVEX_TEST_OUTPUT_DIR).getChildFile ("look");
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-    png.writeImageToStream (image.rescaled (image.getWidth() * zoom, image.getHeight() * zoom,
-                                            juce::Graphics::lowResamplingQuality), stream);
+    writePicture (image.rescaled (image.getWidth() * zoom, image.getHeight() * zoom, juce::Graphics::lowResamplingQuality),
+                  "look", name + ".png");
 }
 
 /** Pixels whose alpha exceeds the threshold. */

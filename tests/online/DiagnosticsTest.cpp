@@ -6,7 +6,9 @@
 #include "core/settings/Settings.h"
 #include "online/Diagnostics.h"
 #include "online/SystemInfo.h"
+#include "tests/support/BareProcessor.h"
 #include "tests/support/HostedPlugin.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -34,28 +36,6 @@ void removeLogs()
 {
     velk::diag::logDirectory().deleteRecursively();
 }
-
-/** Restores an environment variable when the test ends. */
-struct ScopedEnv
-{
-    explicit ScopedEnv (const char* n) : name (n)
-    {
-        if (const char* v = std::getenv (n))
-            saved = v, hadValue = true;
-    }
-
-    ~ScopedEnv()
-    {
-        if (hadValue)
-            setenv (name, saved.c_str(), 1);
-        else
-            unsetenv (name);
-    }
-
-    const char* name;
-    std::string saved;
-    bool hadValue = false;
-};
 } // namespace
 
 TEST (DiagnosticLog, LivesBesideTheSettings)
@@ -213,7 +193,7 @@ TEST (DiagnosticLog, AnonymisedPathsShowNoUserFolder)
         EXPECT_EQ (velk::diag::anonymisePath (c.path), c.expected) << c.path;
 
     // A configuration folder set elsewhere is still the configuration folder.
-    const ScopedEnv restore ("XDG_CONFIG_HOME");
+    const kalvex::test::ScopedEnv restore ("XDG_CONFIG_HOME");
     setenv ("XDG_CONFIG_HOME", "/srv/cfg", 1);
     EXPECT_EQ (velk::diag::anonymisePath ("/srv/cfg/Velk DSP/KALVEX EQ/logs/kalvex.log"),
                "~/.config/Velk DSP/KALVEX EQ/logs/kalvex.log");
@@ -293,26 +273,7 @@ TEST (SystemReport, TheFormatIsNamedAsTheWrapperReportsIt)
 
 TEST (SystemReport, AProcessorWithoutTheParametersShowsQuestionMarks)
 {
-    struct Bare final : juce::AudioProcessor
-    {
-        const juce::String getName() const override { return "bare"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        using juce::AudioProcessor::processBlock;
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-    } bare;
+    kalvex::test::BareProcessor bare ("bare");
 
     const auto lines = juce::StringArray::fromLines (vindral::ui::systemInfoText (bare));
     ASSERT_EQ (lines.size(), 9);

@@ -3,6 +3,8 @@
 #include "core/KalvexProcessor.h"
 #include "ui/look/HelpTexts.h"
 #include "ui/look/KalvexPanel.h"
+#include "support/ParameterMoves.h"
+#include "support/Pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -25,21 +27,12 @@ public:
 
     void TearDown() override { panel.reset(); }
 
-    juce::RangedAudioParameter& parameter (const juce::String& id)
-    {
-        auto* p = processor.getParameterTree().getParameter (id);
-        EXPECT_NE (p, nullptr) << id;
-        return *p;
-    }
+    juce::RangedAudioParameter& parameter (const juce::String& id) { return parameterIn (processor.getParameterTree(), id); }
 
     /** Sets a parameter to a plain value (dB, choice index, 0/1). */
-    void setPlain (const juce::String& id, float plainValue)
-    {
-        auto& p = parameter (id);
-        p.setValueNotifyingHost (p.convertTo0to1 (plainValue));
-    }
+    void setPlain (const juce::String& id, float plainValue) { setWithoutGesture (parameter (id), plainValue); }
 
-    float plain (const juce::String& id) { return parameter (id).convertFrom0to1 (parameter (id).getValue()); }
+    float plain (const juce::String& id) { return plainValueOf (parameter (id)); }
 
     vindral::ui::KalvexPanel::Control& control (const juce::String& partName)
     {
@@ -57,17 +50,8 @@ public:
         return panel->createComponentSnapshot (panel->getLocalBounds(), true, scale);
     }
 
-    /** Writes the picture into the tests' output folder, for people to look at. */
-    static void save (const juce::Image& image, const juce::String& name)
-    {
-        const auto folder = juce::File (KALVEX_TEST_OUTPUT_DIR).getChildFile ("panel");
-        folder.createDirectory();
-        const auto file = folder.getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        juce::PNGImageFormat png;
-        EXPECT_TRUE (stream.openedOk() && png.writeImageToStream (image, stream)) << file.getFullPathName();
-    }
+    /** Writes the picture into the tests' output folder ("panel"), for people to look at. */
+    static void save (const juce::Image& image, const juce::String& name) { writePicture (image, "panel", name); }
 
     KalvexProcessor processor;
     std::unique_ptr<vindral::ui::KalvexPanel> panel;

@@ -4,6 +4,7 @@
 // parameters the way an editor, a host and an audio thread do.
 
 #include "core/KalvexProcessor.h"
+#include "support/ParameterMoves.h"
 
 #include <gtest/gtest.h>
 
@@ -35,31 +36,16 @@ protected:
 
     ~PlatformFixture() override { processor.removeListener (&hostDisplay); }
 
-    juce::RangedAudioParameter& param (const juce::String& id)
-    {
-        auto* p = processor.getParameterTree().getParameter (id);
-        EXPECT_NE (p, nullptr) << id;
-        return *p;
-    }
+    juce::RangedAudioParameter& param (const juce::String& id) { return parameterIn (processor.getParameterTree(), id); }
 
     /** The parameter's current plain (snapped) value. */
-    float plain (const juce::String& id) { return param (id).convertFrom0to1 (param (id).getValue()); }
+    float plain (const juce::String& id) { return plainValueOf (param (id)); }
 
     /** A knob turn from the editor: one gesture. */
-    void turn (const juce::String& id, float plainValue)
-    {
-        auto& p = param (id);
-        p.beginChangeGesture();
-        p.setValueNotifyingHost (p.convertTo0to1 (plainValue));
-        p.endChangeGesture();
-    }
+    void turn (const juce::String& id, float plainValue) { setInOneGesture (param (id), plainValue); }
 
     /** Host automation: a value without a gesture. */
-    void automate (const juce::String& id, float plainValue)
-    {
-        auto& p = param (id);
-        p.setValueNotifyingHost (p.convertTo0to1 (plainValue));
-    }
+    void automate (const juce::String& id, float plainValue) { setWithoutGesture (param (id), plainValue); }
 
     /** One block of a steady signal through processBlock, as the host's audio thread
         would render it in real time. */

@@ -2,6 +2,7 @@
 // them, saved as PNGs to look at, with pixel probes where a fault would show.
 
 #include "UiRig.h"
+#include "support/HeadlessWindow.h"
 
 #include "core/KalvexProcessor.h"
 #include "core/factory/FactoryPresets.h"
@@ -16,8 +17,9 @@ using namespace kalvex::test;
 namespace
 {
 /** A stand-in for the editor's view: a dark panel with some bright shapes, so the
-    blur behind the glass shows. */
-struct View : juce::Component
+    blur behind the glass shows. On the desktop it is a headless window, where the
+    card's fields take the keyboard focus whatever other windows do. */
+struct View : HeadlessWindow
 {
     void paint (juce::Graphics& g) override
     {
@@ -111,11 +113,11 @@ TEST_F (LookTest, BrowserInTheEditorsOverlay)
     EXPECT_EQ (b->getSelectedKey(), "U:Vocal Shine");
 
     move (*b, { 600.0f, 140.0f + 40.0f * 4 + 10.0f }); // hover the fifth row
-    const auto picture = render (rig.view, 2.0f);
+    const auto picture = renderComponent (rig.view, 2.0f);
     savePng (picture, "browser-overlay-2x");
 
     // The browser alone at 1:1 on the glass tint, to check row, chip and column placement.
-    auto plain = render (*b);
+    auto plain = renderComponent (*b);
     {
         juce::Image backed (juce::Image::ARGB, plain.getWidth(), plain.getHeight(), true, juce::SoftwareImageType());
         juce::Graphics g (backed);
@@ -140,7 +142,7 @@ TEST_F (LookTest, BrowserInTheEditorsOverlay)
 
     // Search that matches nothing: the hint, and no rows.
     b->getSearchBox().setText ("zzzz-nothing", true);
-    savePng (render (rig.view), "browser-no-match");
+    savePng (renderComponent (rig.view), "browser-no-match");
     EXPECT_TRUE (b->visibleItems().empty());
 }
 
@@ -163,7 +165,7 @@ TEST_F (LookTest, MetadataCardOverTheView)
     ASSERT_TRUE (card->getBackground().isValid()) << "blurred snapshot behind the card";
     EXPECT_EQ (card->getBackground().getWidth(), 500);
 
-    const auto picture = render (view, 1.0f);
+    const auto picture = renderComponent (view, 1.0f);
     savePng (picture, "meta-card-edit");
 
     // The card's face is darker than the bright shapes of the view it covers, and
@@ -173,7 +175,7 @@ TEST_F (LookTest, MetadataCardOverTheView)
     EXPECT_GT (disc.getRed(), 40) << "still visible through the veil";
 
     move (*card, card->saveButtonArea().getCentre());
-    savePng (render (view, 2.0f), "meta-card-edit-2x-hover-save");
+    savePng (renderComponent (view, 2.0f), "meta-card-edit-2x-hover-save");
     card->close();
     pump();
 }
@@ -182,9 +184,7 @@ TEST_F (LookTest, SaveCardWithTagEntryAndOverflow)
 {
     // On the desktop, so the fields really take the keyboard focus.
     View view;
-    view.setBounds (0, 0, 1000, 540);
-    view.addToDesktop (0);
-    view.setVisible (true);
+    view.show ({ 0, 0, 1000, 540 });
 
     velk::PresetMetaPlate::Options options;
     options.knownTags = { "drums", "drive", "dark" };
@@ -197,7 +197,7 @@ TEST_F (LookTest, SaveCardWithTagEntryAndOverflow)
     ASSERT_NE (card.getComponent(), nullptr);
 
     EXPECT_TRUE (card->getNameBox().hasKeyboardFocus (true)) << "the editable name takes the focus";
-    savePng (render (view, 2.0f), "meta-card-save-2x-name-focus");
+    savePng (renderComponent (view, 2.0f), "meta-card-save-2x-name-focus");
 
     click (*card, { card->tagRowArea().getRight() - 6.0f, card->tagRowArea().getCentreY() });
     EXPECT_TRUE (card->isTagEntryActive());
@@ -208,7 +208,7 @@ TEST_F (LookTest, SaveCardWithTagEntryAndOverflow)
     EXPECT_LT (row.chipsShown, 9) << "not all nine chips fit";
     EXPECT_EQ (row.rects.size(), (size_t) row.chipsShown + 2) << "chips, overflow mark, entry";
 
-    savePng (render (view, 2.0f), "meta-card-save-2x-tag-entry");
+    savePng (renderComponent (view, 2.0f), "meta-card-save-2x-tag-entry");
     card->close();
     pump();
 }

@@ -1,7 +1,9 @@
 // The preset metadata card over a plain view on the desktop: what reaches the save
 // function, cancelling, the fixed name of "Edit preset", tags and its lifetime.
+// The view is a headless window, so keyboard focus moves only as the card moves it.
 
 #include "UiRig.h"
+#include "support/HeadlessWindow.h"
 
 #include "ui/presets/PresetMetaPlate.h"
 
@@ -15,12 +17,7 @@ using Options = velk::PresetMetaPlate::Options;
 class MetaPlateTest : public ::testing::Test
 {
 protected:
-    MetaPlateTest()
-    {
-        view.setBounds (0, 0, 1000, 540);
-        view.addToDesktop (0);
-        view.setVisible (true);
-    }
+    MetaPlateTest() { view.show ({ 0, 0, 1000, 540 }); }
 
     ~MetaPlateTest() override
     {
@@ -67,7 +64,12 @@ protected:
         pump();
     }
 
-    juce::Component view;
+    HeadlessWindow view;
+    /** Whether the card shown last still exists and is open. The tests check it
+        before they go on using the card after a step that could have closed it,
+        since a closed card deletes itself. */
+    bool isOpen() const { return card != nullptr && ! card->isClosed(); }
+
     juce::Component::SafePointer<velk::PresetMetaPlate> card;
     std::vector<Values> saved;
 };
@@ -109,12 +111,15 @@ TEST_F (MetaPlateTest, EditsReachTheSaveFunction)
 
     c.getNameBox().setText ("  Big Pad  ");
     type (c.getDescriptionBox(), "Wide and soft ");
+    ASSERT_TRUE (isOpen());
     c.selectCategory (2);
 
     // A comma turns what is before it into a chip at once; the rest waits.
     click (c, { c.tagRowArea().getRight() - 4.0f, c.tagRowArea().getCentreY() });
     ASSERT_TRUE (c.isTagEntryActive());
     type (c.getTagEntry(), "Warm,dri");
+    ASSERT_TRUE (isOpen());
+    EXPECT_TRUE (c.isTagEntryActive()) << "still typing tags";
     EXPECT_EQ (c.getChips(), juce::StringArray ({ "air", "warm" }));
     EXPECT_EQ (c.getTagEntry().getText(), "dri");
 
@@ -189,25 +194,32 @@ TEST_F (MetaPlateTest, TagEntryKeys)
 
     // Tab takes the completion: "dr" -> "drive", then "drums" (drive is a chip now).
     type (c.getTagEntry(), "dr");
+    ASSERT_TRUE (isOpen());
     EXPECT_EQ (c.tagSuggestion(), "drive");
     pressKey (c.getTagEntry(), juce::KeyPress::tabKey);
     type (c.getTagEntry(), "dr");
+    ASSERT_TRUE (isOpen());
     EXPECT_EQ (c.tagSuggestion(), "drums");
     pressKey (c.getTagEntry(), juce::KeyPress::tabKey);
+    ASSERT_TRUE (isOpen());
     EXPECT_EQ (c.getChips(), juce::StringArray ({ "drive", "drums" }));
     type (c.getTagEntry(), "dr");
+    ASSERT_TRUE (isOpen());
     EXPECT_EQ (c.tagSuggestion(), "") << "both taken";
     pressKey (c.getTagEntry(), juce::KeyPress::tabKey);
+    ASSERT_TRUE (isOpen());
     EXPECT_EQ (c.getTagEntry().getText(), "dr");
 
     // Escape in a non-empty entry only clears it; Return in a non-empty one adds it.
     pressKey (c.getTagEntry(), juce::KeyPress::escapeKey);
+    ASSERT_TRUE (isOpen()) << "Escape in a non-empty entry closed the card";
     EXPECT_EQ (c.getTagEntry().getText(), "");
-    EXPECT_FALSE (c.isClosed());
     type (c.getTagEntry(), "Night");
     pressKey (c.getTagEntry(), juce::KeyPress::returnKey);
+    ASSERT_TRUE (isOpen()) << "Return in a non-empty entry closed the card";
     EXPECT_EQ (c.getChips(), juce::StringArray ({ "drive", "drums", "night" }));
     EXPECT_TRUE (saved.empty());
+    EXPECT_TRUE (c.getTagEntry().hasKeyboardFocus (true)) << "the entry stays open for the next tag";
 
     // A click on a chip removes it.
     click (c, c.tagRowLayout().rects[1].getCentre());
@@ -233,11 +245,21 @@ TEST_F (MetaPlateTest, LeavingTheTagEntryKeepsWhatWasTyped)
     auto& c = show ("Save preset", true, { "Pad", "User", {}, "" });
     click (c, { c.tagRowArea().getRight() - 4.0f, c.tagRowArea().getCentreY() });
     type (c.getTagEntry(), "Warm");
+    ASSERT_TRUE (isOpen());
+    ASSERT_TRUE (c.getTagEntry().hasKeyboardFocus (true));
     c.getDescriptionBox().grabKeyboardFocus();
     pump();
+    ASSERT_TRUE (isOpen());
     EXPECT_FALSE (c.isTagEntryActive());
     EXPECT_FALSE (c.getTagEntry().isVisible());
     EXPECT_EQ (c.getChips(), juce::StringArray ({ "warm" }));
+    EXPECT_EQ (c.getTagEntry().getText(), "") << "what became a chip is no longer pending";
+
+    // So a chip removed afterwards stays removed.
+    click (c, c.tagRowLayout().rects[0].getCentre());
+    click (c, c.saveButtonArea().getCentre());
+    ASSERT_EQ (saved.size(), 1u);
+    EXPECT_EQ (saved[0].tags, juce::StringArray());
 }
 
 TEST_F (MetaPlateTest, ChipsThatDoNotFitAreCountedAndStillSaved)

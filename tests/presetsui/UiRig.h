@@ -4,6 +4,8 @@
 // synthesised mouse events, rendering into a software image, PNGs for a person to
 // look at, and pumping the message loop for asynchronous callbacks.
 
+#include "support/Pictures.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -52,30 +54,11 @@ inline bool key (juce::Component& c, int code, juce::ModifierKeys mods = {})
     return c.keyPressed (juce::KeyPress (code, mods, 0));
 }
 
-/** The component (and its children) painted into an ARGB software image. */
-inline juce::Image render (juce::Component& c, float scale = 1.0f)
-{
-    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * scale),
-                       juce::roundToInt ((float) c.getHeight() * scale), true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::scale (scale));
-    c.paintEntireComponent (g, true);
-    return image;
-}
-
-/** Saves the image as a PNG in the tests' output folder (its "presetsui" folder)
-    for a person to look at; returns the file. */
+/** Saves the image as "<name>.png" in the tests' output folder (its "presetsui"
+    folder) for a person to look at; returns the file. */
 inline juce::File savePng (const juce::Image& image, const juce::String& name)
 {
-    const auto folder = juce::File (KALVEX_TEST_OUTPUT_DIR).getChildFile ("presetsui");
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    EXPECT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << file.getFullPathName();
-    return file;
+    return writePicture (image, "presetsui", name + ".png");
 }
 
 /** Runs the action of the menu entry with that text, as choosing it does; false

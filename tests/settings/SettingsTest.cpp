@@ -2,6 +2,7 @@
 #include "core/presets/Presets.h"
 #include "core/settings/Settings.h"
 
+#include "support/ScopedEnv.h"
 #include "support/TimeLimit.h"
 
 #include <gtest/gtest.h>
@@ -29,28 +30,6 @@ juce::MemoryBlock bytesOf (const juce::File& file)
     file.loadFileAsData (data);
     return data;
 }
-
-/** Restores an environment variable when the test ends. */
-struct ScopedEnv
-{
-    explicit ScopedEnv (const char* n) : name (n)
-    {
-        if (const char* v = std::getenv (n))
-            saved = v, hadValue = true;
-    }
-
-    ~ScopedEnv()
-    {
-        if (hadValue)
-            setenv (name, saved.c_str(), 1);
-        else
-            unsetenv (name);
-    }
-
-    const char* name;
-    std::string saved;
-    bool hadValue = false;
-};
 } // namespace
 
 TEST (Settings, FolderLiesInTheUserConfigFolder)
@@ -61,7 +40,7 @@ TEST (Settings, FolderLiesInTheUserConfigFolder)
     EXPECT_EQ (velk::settings::settingsFile(), expected.getChildFile ("settings.xml"));
     EXPECT_EQ (velk::presets::presetsFolder(), expected.getChildFile ("Presets"));
 
-    const ScopedEnv restore ("XDG_CONFIG_HOME");
+    const kalvex::test::ScopedEnv restore ("XDG_CONFIG_HOME");
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 
     unsetenv ("XDG_CONFIG_HOME");

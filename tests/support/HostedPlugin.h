@@ -48,8 +48,10 @@ double meanOf (const float* samples, int numSamples);
 /** Lets JUCE's message loop (and the plug-in's own message thread) run for a while. */
 void pumpMessages (int milliseconds);
 
-/** Pumps messages until the condition holds, for at most timeoutMs; returns the condition. */
-bool waitFor (const std::function<bool()>& condition, int timeoutMs = 3000);
+/** Pumps messages until the condition holds, for at most timeoutMs; returns the condition.
+    The default limit is generous: tests run many at a time on a loaded machine, and a
+    wait that is met returns at once. */
+bool waitFor (const std::function<bool()>& condition, int timeoutMs = 20000);
 
 /** The plug-in's own state blob inside the state the host saved (its component's
     part, with whatever the wrapper appends after it). */

@@ -24,18 +24,16 @@ constexpr int keyGap = 10;
 constexpr int keysBelowRows = 28;
 constexpr int footerFromBottom = 84;
 
-juce::Font keyFont() { return fonts::font (2, 14.0f, 0.08f); }
+constexpr float keyFontHeight = 14.0f;
+
+/** The keys' caption font, as the glass buttons draw it. */
+juce::Font keyFont() { return fonts::font (2, keyFontHeight, 0.08f); }
 
 /** The width of the information column for a card of width w. */
 int rightWidth (int width) { return juce::jmax (0, juce::jmax (0, width - rightX) - rightMargin); }
 
 /** The label part of a row. */
 float labelWidth (int width) { return juce::jmax (0.0f, 0.34f * (float) rightWidth (width)); }
-
-juce::Colour scaledAlpha (juce::Colour c, float f) noexcept
-{
-    return c.withAlpha ((juce::uint8) juce::jlimit (0, 255, juce::roundToInt ((float) c.getAlpha() * f)));
-}
 
 /** "velkdsp.com" from "https://velkdsp.com/": the address as people write it. */
 juce::String displayAddress (const juce::String& url)
@@ -65,35 +63,11 @@ void AboutCard::Key::paintButton (juce::Graphics& g, bool highlighted, bool down
     const juce::Rectangle<float> r (1.0f, 1.0f, juce::jmax (0.0f, w - 2.0f), juce::jmax (0.0f, h - 2.0f));
     const bool enabled = isEnabled();
 
+    // A key with an accent colour is an accent glass button in the card's own colour.
     if (accentColour == nullptr)
-    {
-        paintGlassButton (g, r, getButtonText(), highlighted, down, enabled, false, false, 14.0f);
-        return;
-    }
-
-    // The accent glass button, in the card's own colour.
-    const float f = enabled ? 1.0f : 0.4f;
-    auto fill = *accentColour;
-    if (highlighted)
-        fill = fill.brighter (0.12f);
-    if (down)
-        fill = fill.darker (0.15f);
-
-    g.setColour (scaledAlpha (fill, f));
-    g.fillRoundedRectangle (r, 6.0f);
-    g.setColour (mistColour (f * 0.18f));
-    g.drawRoundedRectangle ({ 1.5f, 1.5f, juce::jmax (0.0f, w - 3.0f), juce::jmax (0.0f, h - 3.0f) }, 6.0f, 1.0f);
-
-    const auto c = *accentColour;
-    const auto brightness = std::sqrt (0.241f * c.getFloatRed() * c.getFloatRed()
-                                       + 0.691f * c.getFloatGreen() * c.getFloatGreen()
-                                       + 0.068f * c.getFloatBlue() * c.getFloatBlue());
-    const auto textColour = brightness > 0.55f ? theme::abyssTint : juce::Colours::white;
-
-    g.setColour (scaledAlpha (textColour, f));
-    g.setFont (keyFont());
-    g.drawText (getButtonText(), juce::Rectangle<float> (1.0f, down ? 2.0f : 1.0f, r.getWidth(), r.getHeight()),
-                juce::Justification::centred, false);
+        paintGlassButton (g, r, getButtonText(), highlighted, down, enabled, false, false, keyFontHeight);
+    else
+        paintAccentGlassButton (g, r, getButtonText(), highlighted, down, enabled, *accentColour, keyFontHeight);
 }
 
 //==============================================================================

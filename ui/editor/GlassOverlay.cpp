@@ -120,10 +120,11 @@ float& glassStrength()
 float getGlassStrength() { return glassStrength(); }
 void setGlassStrength (float strength) { glassStrength() = juce::jlimit (0.0f, 1.0f, strength); }
 
-juce::Colour contrastTextColour()
+juce::Colour contrastTextColour() { return contrastTextColour (getGlassAccentColour()); }
+
+juce::Colour contrastTextColour (juce::Colour fill)
 {
-    const auto c = getGlassAccentColour();
-    const auto r = c.getFloatRed(), g = c.getFloatGreen(), b = c.getFloatBlue();
+    const auto r = fill.getFloatRed(), g = fill.getFloatGreen(), b = fill.getFloatBlue();
     const auto brightness = std::sqrt (0.241f * r * r + 0.691f * g * g + 0.068f * b * b);
     return brightness > 0.55f ? theme::abyssTint : juce::Colours::white;
 }
@@ -139,39 +140,54 @@ void paintGlassPanel (juce::Graphics& g, juce::Rectangle<float> r)
     g.drawRoundedRectangle (rimOf (r), 6.0f, 1.0f);
 }
 
-void paintGlassButton (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text,
-                       bool highlighted, bool down, bool enabled, bool accent, bool lit, float fontHeight)
+namespace
 {
-    const float f = enabled ? 1.0f : 0.4f;
-    juce::Colour textColour;
-
-    if (accent)
-    {
-        auto fill = getGlassAccentColour();
-        if (highlighted)
-            fill = fill.brighter (0.12f);
-        if (down)
-            fill = fill.darker (0.15f);
-
-        g.setColour (scaledAlpha (fill, f));
-        g.fillRoundedRectangle (r, 6.0f);
-        g.setColour (mistColour (f * 0.18f));
-        g.drawRoundedRectangle (rimOf (r), 6.0f, 1.0f);
-        textColour = contrastTextColour();
-    }
-    else
-    {
-        g.setColour (mistColour (lit ? f * 0.16f : (highlighted ? f * 0.10f : f * 0.06f)));
-        g.fillRoundedRectangle (r, 6.0f);
-        g.setColour (mistColour (lit ? f * 0.32f : f * 0.18f));
-        g.drawRoundedRectangle (rimOf (r), 6.0f, 1.0f);
-        textColour = lit ? theme::creamTint : theme::creamTint.withAlpha ((juce::uint8) 0xE0);
-    }
-
-    g.setColour (scaledAlpha (textColour, f));
+/** A glass button's caption, pushed down a unit while the button is down. */
+void paintGlassButtonText (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text, bool down,
+                           juce::Colour colour, float fontHeight)
+{
+    g.setColour (colour);
     g.setFont (fonts::font (2, fontHeight, 0.08f));
     g.drawText (text, juce::Rectangle<float> (r.getX(), down ? r.getY() + 1.0f : r.getY(), r.getWidth(), r.getHeight()),
                 juce::Justification::centred, false);
+}
+} // namespace
+
+void paintGlassButton (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text,
+                       bool highlighted, bool down, bool enabled, bool accent, bool lit, float fontHeight)
+{
+    if (accent)
+    {
+        paintAccentGlassButton (g, r, text, highlighted, down, enabled, getGlassAccentColour(), fontHeight);
+        return;
+    }
+
+    const float f = enabled ? 1.0f : 0.4f;
+    g.setColour (mistColour (lit ? f * 0.16f : (highlighted ? f * 0.10f : f * 0.06f)));
+    g.fillRoundedRectangle (r, 6.0f);
+    g.setColour (mistColour (lit ? f * 0.32f : f * 0.18f));
+    g.drawRoundedRectangle (rimOf (r), 6.0f, 1.0f);
+
+    const auto textColour = lit ? theme::creamTint : theme::creamTint.withAlpha ((juce::uint8) 0xE0);
+    paintGlassButtonText (g, r, text, down, scaledAlpha (textColour, f), fontHeight);
+}
+
+void paintAccentGlassButton (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text,
+                             bool highlighted, bool down, bool enabled, juce::Colour accent, float fontHeight)
+{
+    const float f = enabled ? 1.0f : 0.4f;
+    auto fill = accent;
+    if (highlighted)
+        fill = fill.brighter (0.12f);
+    if (down)
+        fill = fill.darker (0.15f);
+
+    g.setColour (scaledAlpha (fill, f));
+    g.fillRoundedRectangle (r, 6.0f);
+    g.setColour (mistColour (f * 0.18f));
+    g.drawRoundedRectangle (rimOf (r), 6.0f, 1.0f);
+
+    paintGlassButtonText (g, r, text, down, scaledAlpha (contrastTextColour (accent), f), fontHeight);
 }
 
 void glassLabelStyle (juce::TextEditor& editor, const juce::String& placeholder, bool withIcon)

@@ -31,6 +31,8 @@ void setGlassStrength (float strength);
 /** The text colour that reads on the accent colour: the dark tint on a bright
     accent (perceived brightness above 0.55), white otherwise. */
 juce::Colour contrastTextColour();
+/** The same for any fill colour. */
+juce::Colour contrastTextColour (juce::Colour fill);
 
 /** Black, respectively mist, with the alpha clamped to 0..1. */
 juce::Colour shadeColour (float alpha);
@@ -43,6 +45,11 @@ void paintGlassPanel (juce::Graphics& g, juce::Rectangle<float> r);
     draws it in its on state; a disabled button is drawn at 40 % of its alpha. */
 void paintGlassButton (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text,
                        bool highlighted, bool down, bool enabled, bool accent, bool lit, float fontHeight);
+
+/** The accent glass button filled with a colour of its own instead of the
+    process-wide accent colour. */
+void paintAccentGlassButton (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text,
+                             bool highlighted, bool down, bool enabled, juce::Colour accent, float fontHeight);
 
 /** Styles a text field that sits on a glass panel (the owner paints the panel).
     `withIcon` leaves room at the left for a search glyph drawn by the owner. */

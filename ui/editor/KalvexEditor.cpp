@@ -492,16 +492,19 @@ void KalvexEditor::closeLater (std::function<void (KalvexEditor&)> step)
     });
 }
 
+bool KalvexEditor::needsOpening (bool show, const juce::Component* current)
+{
+    if (current == nullptr)
+        return show;
+
+    if (! show)
+        closeOverlay();
+    return false;
+}
+
 void KalvexEditor::showQuickStart (bool show)
 {
-    if (! show)
-    {
-        if (quickStartPanel != nullptr)
-            closeOverlay();
-        return;
-    }
-
-    if (quickStartPanel != nullptr)
+    if (! needsOpening (show, quickStartPanel))
         return;
 
     // Each tile's summary is that of the last factory entry of its name (none for a

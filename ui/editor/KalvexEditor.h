@@ -246,6 +246,12 @@ private:
     /** Runs the step with the editor from a posted message, if the editor still exists. */
     void closeLater (std::function<void (KalvexEditor&)> step);
 
+    /** The common part of the show calls that open (true) or close (false) one kind of
+        overlay content; `current` is that content when it is open, else null. Closing
+        closes the overlay only when it shows that content; opening does nothing when
+        it is open already. True when the caller is to open its content now. */
+    bool needsOpening (bool show, const juce::Component* current);
+
     /** The update link's callbacks. */
     void onUpdateStateChanged();
     void onUpdateAvailable (const velk::online::UpdateInfo& info);

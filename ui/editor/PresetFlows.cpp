@@ -213,14 +213,7 @@ void KalvexEditor::savePresetFile()
 //==============================================================================
 void KalvexEditor::showPresetBrowser (bool show)
 {
-    if (! show)
-    {
-        if (presetBrowser != nullptr)
-            closeOverlay();
-        return;
-    }
-
-    if (presetBrowser != nullptr)
+    if (! needsOpening (show, presetBrowser))
         return;
 
     auto callbacks = vindral::ui::presetCallbacks (processor);

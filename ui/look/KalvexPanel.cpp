@@ -93,17 +93,17 @@ KalvexPanel::KalvexPanel (KalvexProcessor& processorToUse, const TooltipSource& 
 
     auto& tree = processor.getParameterTree();
 
-    for (const auto& spec : controlTable())
+    for (const auto& row : controlTable())
     {
-        auto* parameter = tree.getParameter (spec.parameterId);
+        auto* parameter = tree.getParameter (row.parameterId);
         jassert (parameter != nullptr); // every panel parameter is in the layout
 
-        auto control = std::make_unique<Control> (*this, *parameter, spec.kind, spec.partName, spec.lampIndex);
+        auto control = std::make_unique<Control> (*this, *parameter, row.kind, row.partName, row.lampIndex);
 
         if (tooltipFor)
-            control->setTooltip (tooltipFor (spec.parameterId));
+            control->setTooltip (tooltipFor (row.parameterId));
 
-        const auto area = spec.kind == Control::knob ? knobSquare (spec.partName) : layoutBox (part (spec.partName)["box"]);
+        const auto area = row.kind == Control::knob ? knobSquare (row.partName) : layoutBox (part (row.partName)["box"]);
         control->setBounds (area.getSmallestIntegerContainer());
         addAndMakeVisible (*control);
         controls.push_back (std::move (control));

@@ -283,10 +283,22 @@ void PresetMetaPlate::commitTagEntry()
     for (const auto& tag : parseTags (tagEntry.getText()))
         addTags (tag);
 
-    tagEntry.clear();
-    tagEntry.repaint();
+    clearTagEntry();
     resized();
     repaint();
+}
+
+void PresetMetaPlate::clearTagEntry()
+{
+    tagEntry.clear();
+
+    // A text editor copies its text into its value object when it loses the focus,
+    // and once that change has gone round the message loop it sets its text back
+    // from the value. Bring the value up to date too, or text cleared while the
+    // focus leaves (a tag committed on leaving the entry) comes back as pending
+    // text, and a chip removed later would return on saving.
+    tagEntry.getTextValue() = juce::String();
+    tagEntry.repaint();
 }
 
 void PresetMetaPlate::removeTag (int index)
@@ -533,8 +545,7 @@ void PresetMetaPlate::textEditorEscapeKeyPressed (juce::TextEditor& editor)
 {
     if (&editor == &tagEntry && tagEntry.getText().isNotEmpty())
     {
-        tagEntry.clear();
-        tagEntry.repaint();
+        clearTagEntry();
         repaint();
         return;
     }

@@ -124,6 +124,8 @@ private:
     juce::Rectangle<float> buttonArea (float right, const juce::String& label) const;
     juce::Rectangle<float> addTagArea() const;
     void activateTagEntry();
+    /** Empties the tag entry: its text, its undo history and its value object. */
+    void clearTagEntry();
 
     void paintField (juce::Graphics& g, juce::Rectangle<float> r, bool focused) const;
     void paintButton (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& label, bool hovered, bool primary) const;

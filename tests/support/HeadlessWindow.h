@@ -1,0 +1,85 @@
+#pragma once
+
+// A top-level window for interface tests that need keyboard focus but not the
+// display server.
+//
+// JUCE gives a component the keyboard focus only while its window's native peer
+// holds the system's input focus. Every test process shares one X server, so
+// under a parallel test run another process's window can take the input focus at
+// any moment, and with it the focus the test is looking at. A HeadlessWindow sits
+// on the desktop with a peer of its own that never touches the display and always
+// counts as focused: focus moves between its components exactly as JUCE moves it
+// inside a focused window, and nothing outside the test process can take it away.
+// Nothing is drawn to a screen; tests render components into images themselves.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace kalvex::test
+{
+/** A native peer without a native window: placed where its component says, never
+    minimised, always holding the input focus, painting nowhere. */
+class HeadlessPeer final : public juce::ComponentPeer
+{
+public:
+    HeadlessPeer (juce::Component& c, int windowStyle)
+        : juce::ComponentPeer (c, windowStyle), area (c.getBounds())
+    {
+    }
+
+    void* getNativeHandle() const override { return nullptr; }
+    void setVisible (bool) override {}
+    void setTitle (const juce::String&) override {}
+    void setBounds (const juce::Rectangle<int>& newBounds, bool isNowFullScreen) override
+    {
+        area = newBounds;
+        fullScreen = isNowFullScreen;
+    }
+    juce::Rectangle<int> getBounds() const override { return area; }
+    juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + area.getPosition().toFloat(); }
+    juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - area.getPosition().toFloat(); }
+    using juce::ComponentPeer::localToGlobal;
+    using juce::ComponentPeer::globalToLocal;
+    void setMinimised (bool) override {}
+    bool isMinimised() const override { return false; }
+    void setFullScreen (bool shouldBeFullScreen) override { fullScreen = shouldBeFullScreen; }
+    bool isFullScreen() const override { return fullScreen; }
+    void setIcon (const juce::Image&) override {}
+    bool contains (juce::Point<int> localPos, bool) const override { return area.withZeroOrigin().contains (localPos); }
+    OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
+    juce::BorderSize<int> getFrameSize() const override { return {}; }
+    bool setAlwaysOnTop (bool) override { return true; }
+    void toFront (bool) override {}
+    void toBehind (juce::ComponentPeer*) override {}
+    bool isFocused() const override { return true; }
+    void grabFocus() override {}
+    void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
+    void repaint (const juce::Rectangle<int>&) override {}
+    void performAnyPendingRepaintsNow() override {}
+    void setAlpha (float) override {}
+    juce::StringArray getAvailableRenderingEngines() override { return { "Software Renderer" }; }
+
+private:
+    juce::Rectangle<int> area;
+    bool fullScreen = false;
+};
+
+/** A component that goes on the desktop with a HeadlessPeer: use it in place of a
+    plain component added to the desktop when a test looks at keyboard focus. */
+class HeadlessWindow : public juce::Component
+{
+public:
+    /** Gives the window its bounds and puts it, visible, on the desktop. */
+    void show (juce::Rectangle<int> bounds)
+    {
+        setBounds (bounds);
+        addToDesktop (0);
+        setVisible (true);
+    }
+
+protected:
+    juce::ComponentPeer* createNewPeer (int windowStyle, void*) override
+    {
+        return new HeadlessPeer (*this, windowStyle);
+    }
+};
+} // namespace kalvex::test
