@@ -18,6 +18,8 @@ TEST (ClapPlugin, Built)
 #else
 
 #include "ClapHost.h"
+
+#include "online/Diagnostics.h"
 #include "core/KalvexProcessor.h"
 
 #include <cmath>
@@ -127,10 +129,15 @@ TEST (ClapPlugin, EntryFactoryAndDescriptor)
     ClapInstance stranger ("com.velkdsp.other");
     EXPECT_EQ (stranger.plugin(), nullptr);
 
+    velk::diag::logFile().deleteFile();
     ClapInstance clap;
     ASSERT_NE (clap.plugin(), nullptr);
     EXPECT_STREQ (clap.plugin()->desc->id, "com.velkdsp.kalvex");
     expectNoMisbehaviour (clap);
+
+    // The plug-in names its format as the CLAP wrapper runs it (the log's load line).
+    EXPECT_TRUE (velk::diag::logFile().loadFileAsString().contains ("Loaded: KALVEX 1.1.3 (CLAP) in "))
+        << velk::diag::logFile().loadFileAsString();
 }
 
 TEST (ClapPlugin, TheVst3sParametersOneForOne)
