@@ -283,6 +283,7 @@ juce::PopupMenu KalvexEditor::buildMainMenu()
                                                  act (*this, [] (KalvexEditor& e) { e.showAbout(); })),
                                  aboutHelp()));
 
+    velk::lineUpRows (menu);
     return menu;
 }
 
