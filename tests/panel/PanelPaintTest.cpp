@@ -229,6 +229,69 @@ TEST_F (PanelPaint, ShapeMarksUnderTheBandKnobs)
     EXPECT_GT (redWidth (render()), 10);
 }
 
+TEST_F (PanelPaint, ControllerMarkAndShapeMarkUnderOneKnobBothRead)
+{
+    // The runs of rows, in the area under a band knob, that hold ink of a mark (pixels
+    // that differ from the plain panel), top to bottom.
+    const auto inkRuns = [] (const juce::Image& plainPanel, const juce::Image& marked, juce::Rectangle<int> area)
+    {
+        std::vector<juce::Range<int>> runs;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+        {
+            bool ink = false;
+            for (int x = area.getX(); x < area.getRight() && ! ink; ++x)
+            {
+                const auto p = plainPanel.getPixelAt (x, y), q = marked.getPixelAt (x, y);
+                ink = std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) + std::abs (p.getBlue() - q.getBlue()) > 60;
+            }
+
+            if (ink && ! runs.empty() && runs.back().getEnd() == y)
+                runs.back().setEnd (y + 1);
+            else if (ink)
+                runs.push_back ({ y, y + 1 });
+        }
+        return runs;
+    };
+
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        const auto s = (int) scale;
+        const juce::Rectangle<int> under ((236 - 22) * s, (142 + 18) * s, 44 * s, 24 * s); // under band0's knob
+
+        panel->setMidiLearnState ({}, {});
+        setPlain ("sa50", 1.0f);
+        const auto plainPanel = render (scale);
+
+        setPlain ("sa50", 2.0f);
+        const auto shapeOnly = render (scale);
+
+        setPlain ("sa50", 1.0f);
+        panel->setMidiLearnState ({}, { { 74, "a50" } });
+        const auto controllerOnly = render (scale);
+
+        setPlain ("sa50", 2.0f);
+        const auto both = render (scale);
+        save (both.getClippedImage (under.expanded (30 * s)), "panel_cc_and_shape_" + juce::String (s) + "x.png");
+
+        const auto cc = inkRuns (plainPanel, controllerOnly, under);
+        const auto tight = inkRuns (plainPanel, shapeOnly, under);
+        ASSERT_EQ (cc.size(), 1u);
+        ASSERT_EQ (tight.size(), 1u);
+
+        // Together: "CC 74" above, a clear row, then "TIGHT", each as tall as alone.
+        const auto runs = inkRuns (plainPanel, both, under);
+        std::string seen;
+        for (const auto& r : runs)
+            seen += std::to_string (r.getStart()) + ".." + std::to_string (r.getEnd()) + " ";
+        ASSERT_EQ (runs.size(), 2u) << "ink rows " << seen << "(CC alone " << cc[0].getStart() << ".." << cc[0].getEnd()
+                                    << ", TIGHT alone " << tight[0].getStart() << ".." << tight[0].getEnd() << ")";
+        EXPECT_NEAR (runs[0].getLength(), cc[0].getLength(), s);
+        EXPECT_NEAR (runs[1].getLength(), tight[0].getLength(), s);
+        EXPECT_LE (runs[1].getEnd(), (142 + 20 + 18) * s + 2 * s) << "clear of the knob's name below";
+    }
+}
+
 TEST_F (PanelPaint, FallbackDrawingWhenTheBackgroundIsMissing)
 {
     {

@@ -314,10 +314,29 @@ void KalvexPanel::paintShapeMarks (juce::Graphics& g)
         const auto& bandPart = part ("band" + juce::String (band));
         const auto centre = layoutPoint (bandPart["centre"]);
         const auto r = (float) bandPart["radius"];
+        const auto y = centre.y + r + 7.0f + (showsControllerMark (band) ? markSpreadWhenBoth : 0.0f);
 
-        g.drawText (shape == 0 ? "WIDE" : "TIGHT", juce::Rectangle<float> (centre.x - 20.0f, centre.y + r + 7.0f, 40.0f, 9.0f),
+        g.drawText (shape == 0 ? "WIDE" : "TIGHT", juce::Rectangle<float> (centre.x - 20.0f, y, 40.0f, 9.0f),
                     juce::Justification::centred, true);
     }
+}
+
+bool KalvexPanel::showsShapeMark (int band) const
+{
+    const auto& shapeIds = kalvex::ids::shapes (editingSecondSet ? 1 : 0);
+    return juce::isPositiveAndBelow (band, kalvex::ids::numBands)
+           && juce::roundToInt (rawValue (shapeIds[(size_t) band])) != 1;
+}
+
+bool KalvexPanel::showsControllerMark (int band) const
+{
+    for (const auto& control : controls)
+        if (control->getKind() == Control::knob && control->getPartName() == "band" + juce::String (band))
+            for (const auto& mapping : learnMappings)
+                if (mapping.parameterId == control->getParameter().getParameterID())
+                    return true;
+
+    return false;
 }
 
 void KalvexPanel::paintLearnMarks (juce::Graphics& g)
@@ -348,10 +367,14 @@ void KalvexPanel::paintLearnMarks (juce::Graphics& g)
             if (mapping.parameterId != id)
                 continue;
 
+            const auto partName = control->getPartName();
+            const auto band = partName.startsWith ("band") ? partName.substring (4).getIntValue() : -1;
+            const auto y = b.getBottom() - 6.0f - (band >= 0 && showsShapeMark (band) ? markSpreadWhenBoth : 0.0f);
+
             g.setColour (velk::theme::brick);
             g.setFont (velk::fonts::font (1, 9.0f, 0.06f));
             g.drawText ("CC " + juce::String (mapping.cc),
-                        juce::Rectangle<float> (b.getX(), b.getBottom() - 6.0f, b.getWidth(), 11.0f),
+                        juce::Rectangle<float> (b.getX(), y, b.getWidth(), 11.0f),
                         juce::Justification::centred, true);
         }
     }

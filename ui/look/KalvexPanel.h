@@ -154,6 +154,16 @@ private:
 
     void paintShapeMarks (juce::Graphics& g);
     void paintLearnMarks (juce::Graphics& g);
+
+    /** Whether band knob 0..6 shows a shape mark ("WIDE" or "TIGHT") now. */
+    bool showsShapeMark (int band) const;
+
+    /** Whether band knob 0..6 shows a controller mark ("CC n") now. */
+    bool showsControllerMark (int band) const;
+
+    /** How far the two marks under a band knob move apart, each way, when the knob shows
+        both: the controller mark moves up and the shape mark down, so neither covers the other. */
+    static constexpr float markSpreadWhenBoth = 2.0f;
     void paintValueBubbles (juce::Graphics& g);
 
     void commitValueEditor (juce::TextEditor* editor);
