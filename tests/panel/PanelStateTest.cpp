@@ -3,6 +3,11 @@
 
 #include "PanelFixture.h"
 
+#include "ui/look/LookAndFeels.h"
+#include "support/HeadlessWindow.h"
+
+#include <cmath>
+
 namespace
 {
 using kalvex::test::GestureLog;
@@ -32,6 +37,57 @@ TEST_F (PanelState, TheTimerTicksEvery33ms)
     panel->timerCallback();
     EXPECT_NEAR (panel->getDimLevel(), before + (1.0f - std::exp (-0.1f / 0.06f)) * (0.15f - before), 1.0e-4f);
     EXPECT_EQ (panel->getTickCount(), 2);
+}
+
+/** WCAG contrast ratio of two opaque colours. */
+double contrast (juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto linear = [] (juce::uint8 v)
+        {
+            const auto x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow ((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
+    };
+    const auto la = luminance (a), lb = luminance (b);
+    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+}
+
+TEST_F (PanelState, TheValueEditorsSelectedTextReads)
+{
+    // In the editor's look, in a focused window, as the user meets it: the value opens selected.
+    velk::MenuLook look;
+    kalvex::test::HeadlessWindow host;
+    host.setLookAndFeel (&look);
+    host.addAndMakeVisible (*panel);
+    host.show (panel->getBounds().withPosition (100, 100));
+
+    panel->showValueEditor ("drive");
+    auto* editor = panel->getValueEditor();
+    ASSERT_NE (editor, nullptr);
+    ASSERT_TRUE (editor->hasKeyboardFocus (true));
+    EXPECT_EQ (editor->getHighlightedRegion(), juce::Range<int> (0, editor->getTotalNumChars()));
+
+    // The selection is filled over the field's background; the selected text is drawn on it.
+    const auto field = editor->findColour (juce::TextEditor::backgroundColourId);
+    const auto fill = field.overlaidWith (editor->findColour (juce::TextEditor::highlightColourId));
+    const auto text = editor->findColour (juce::TextEditor::highlightedTextColourId);
+    EXPECT_GE (contrast (fill, text), 4.5) << fill.toDisplayString (true) << " / " << text.toDisplayString (true);
+
+    // What is drawn: the darkest text pixel against the selection's fill in the middle of the field.
+    const auto picture = kalvex::test::renderComponent (*editor, 2.0f);
+    save (picture, "value_editor_selected.png");
+    juce::Colour darkest = fill;
+    for (int y = 8; y < picture.getHeight() - 8; ++y)
+        for (int x = 40; x < picture.getWidth() - 40; ++x)
+            if (picture.getPixelAt (x, y).getBrightness() < darkest.getBrightness())
+                darkest = picture.getPixelAt (x, y);
+    EXPECT_GE (contrast (fill, darkest), 4.5);
+
+    host.removeChildComponent (panel.get());
+    host.setLookAndFeel (nullptr);
 }
 
 TEST_F (PanelState, ValueEditorCommitsInsideOneGesture)

@@ -434,6 +434,11 @@ void KalvexPanel::showValueEditor (const juce::String& parameterId)
     editor->setText (parameter->getCurrentValueAsText(), false);
     editor->selectAll();
 
+    // The value opens selected: show the selection in the palette's highlight pair
+    // (gold under the dark abyss text) so the selected value stays readable.
+    editor->setColour (juce::TextEditor::highlightColourId, velk::theme::gold);
+    editor->setColour (juce::TextEditor::highlightedTextColourId, velk::theme::abyss);
+
     const auto b = control->getBounds();
     const auto cx = b.getX() + b.getWidth() / 2;
     const auto cy = b.getY() + b.getHeight() / 2;
