@@ -281,6 +281,77 @@ TEST_F (BrowserTest, WheelHoverAndTooltip)
     EXPECT_EQ (b.getTooltip(), "");
 }
 
+TEST_F (BrowserTest, TheScrollBarDragsAndPages)
+{
+    // A long list: 2070 presets, 8 rows.
+    for (int i = 0; i < 2040; ++i)
+    {
+        Item item;
+        item.isUser = true;
+        item.name = "Long " + juce::String (i).paddedLeft ('0', 4);
+        item.category = "User";
+        item.index = 4 + i;
+        host.items.push_back (item);
+    }
+
+    auto& b = open();
+    const auto n = (int) b.visibleItems().size();
+    ASSERT_EQ (n, 2070);
+    const auto last = n - 8;
+    ASSERT_EQ (b.getFirstRow(), 0);
+
+    const auto thumb = b.scrollThumb();
+    ASSERT_FALSE (thumb.isEmpty());
+    const auto trackTop = 140.0f, trackBottom = 140.0f + 8 * 40.0f;
+    const auto x = thumb.getCentreX();
+    const auto grab = thumb.getCentre();
+
+    // Press on the thumb and drag it: the list follows the thumb, the thumb the pointer.
+    b.mouseDown (mouseEvent (b, grab));
+    const auto dragTo = [&] (float y) { b.mouseDrag (mouseEvent (b, { x, y })); };
+
+    dragTo (grab.y + (trackBottom - trackTop - thumb.getHeight()) * 0.5f);
+    EXPECT_NEAR (b.getFirstRow(), last / 2, 2);
+    EXPECT_NEAR (b.scrollThumb().getCentreY(), grab.y + (trackBottom - trackTop - thumb.getHeight()) * 0.5f, 1.0f);
+
+    dragTo (trackBottom + 200.0f);
+    EXPECT_EQ (b.getFirstRow(), last) << "the last rows, in one drag";
+    EXPECT_NEAR (b.scrollThumb().getBottom(), trackBottom, 0.5f);
+
+    dragTo (trackTop - 200.0f);
+    EXPECT_EQ (b.getFirstRow(), 0);
+
+    dragTo (grab.y + 100.0f);
+    const auto dropped = b.getFirstRow();
+    EXPECT_GT (dropped, 0);
+    b.mouseUp (mouseEvent (b, { x, grab.y + 100.0f }));
+
+    // After the release a drag moves nothing.
+    dragTo (trackBottom);
+    EXPECT_EQ (b.getFirstRow(), dropped);
+
+    // A press on the track pages: below the thumb down a page, above it up a page.
+    const auto below = b.scrollThumb().getBottom() + 10.0f;
+    b.mouseDown (mouseEvent (b, { x, below }));
+    b.mouseUp (mouseEvent (b, { x, below }));
+    EXPECT_EQ (b.getFirstRow(), dropped + 8);
+
+    const auto above = b.scrollThumb().getY() - 10.0f;
+    b.mouseDown (mouseEvent (b, { x, above }));
+    b.mouseUp (mouseEvent (b, { x, above }));
+    EXPECT_EQ (b.getFirstRow(), dropped);
+
+    // The bar is worked with a pointer a few units beside it too, and never loads or selects.
+    b.mouseDown (mouseEvent (b, { x + 5.0f, b.scrollThumb().getCentreY() }));
+    b.mouseDrag (mouseEvent (b, { x + 5.0f, trackBottom + 50.0f }));
+    b.mouseUp (mouseEvent (b, { x + 5.0f, trackBottom + 50.0f }));
+    EXPECT_EQ (b.getFirstRow(), last);
+    EXPECT_TRUE (host.loads.isEmpty());
+    EXPECT_EQ (host.closes, 0);
+
+    savePng (b.createComponentSnapshot (b.getLocalBounds()), "browser_scrolled_to_the_end");
+}
+
 TEST_F (BrowserTest, RowMenus)
 {
     auto& b = open();

@@ -5,6 +5,7 @@
 #include "ui/look/Theme.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
 namespace velk
@@ -453,6 +454,28 @@ juce::Rectangle<int> PresetBrowser::listBounds() const
     return { rowX, listTop, getWidth() - 290, getHeight() - 180 };
 }
 
+juce::Rectangle<float> PresetBrowser::scrollThumb() const
+{
+    const auto n = (int) visibleIndices().size();
+    const auto rows = rowsVisible();
+
+    if (n <= rows)
+        return {};
+
+    const auto track = (float) (rowPitch * rows);
+    const auto thumb = juce::jmax (24.0f, track * (float) rows / (float) n);
+    const auto top = (float) rowsTop + (track - thumb) * (float) firstRow / (float) juce::jmax (1, n - rows);
+    return { (float) getWidth() - 32.0f, top, 3.0f, thumb };
+}
+
+juce::Rectangle<int> PresetBrowser::scrollTrack() const
+{
+    if ((int) visibleIndices().size() <= rowsVisible())
+        return {};
+
+    return { getWidth() - rowRightMargin, rowsTop, rowRightMargin - 18, rowPitch * rowsVisible() };
+}
+
 int PresetBrowser::rowAt (juce::Point<int> p) const
 {
     if (p.x < rowX || p.x >= getWidth() - rowRightMargin)
@@ -569,6 +592,25 @@ void PresetBrowser::mouseDown (const juce::MouseEvent& e)
         }
     }
 
+    if (scrollTrack().contains (p))
+    {
+        const auto thumb = scrollThumb();
+
+        if (e.mods.isLeftButtonDown() && p.y >= (int) thumb.getY() && p.y < (int) std::ceil (thumb.getBottom()))
+        {
+            thumbGrab = (float) p.y - thumb.getY();
+        }
+        else if (e.mods.isLeftButtonDown())
+        {
+            const auto n = (int) visibleIndices().size();
+            const auto rows = rowsVisible();
+            firstRow = juce::jlimit (0, std::max (0, n - rows), firstRow + ((float) p.y < thumb.getY() ? -rows : rows));
+            repaint();
+        }
+
+        return;
+    }
+
     const auto r = rowAt (p);
 
     if (r < 0)
@@ -587,6 +629,35 @@ void PresetBrowser::mouseDown (const juce::MouseEvent& e)
         toggleFavourite (item);
     else
         activate (item);
+}
+
+void PresetBrowser::mouseDrag (const juce::MouseEvent& e)
+{
+    if (thumbGrab < 0.0f)
+        return;
+
+    const auto n = (int) visibleIndices().size();
+    const auto rows = rowsVisible();
+    const auto thumb = scrollThumb();
+    const auto travel = (float) (rowPitch * rows) - thumb.getHeight();
+
+    if (n <= rows || travel <= 0.0f)
+        return;
+
+    const auto top = (float) e.getPosition().y - thumbGrab - (float) rowsTop;
+    const auto row = juce::jlimit (0, n - rows, juce::roundToInt (top / travel * (float) (n - rows)));
+
+    if (row != firstRow)
+    {
+        firstRow = row;
+        hoverRow = -1;
+        repaint();
+    }
+}
+
+void PresetBrowser::mouseUp (const juce::MouseEvent&)
+{
+    thumbGrab = -1.0f;
 }
 
 void PresetBrowser::mouseDoubleClick (const juce::MouseEvent& e)

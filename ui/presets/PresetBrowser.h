@@ -165,11 +165,20 @@ public:
     juce::Rectangle<int> listBounds() const;
     /** The index in the visible list of the row under the point, or -1. */
     int rowAt (juce::Point<int> position) const;
+    /** The scroll bar's thumb where it is painted; empty while every item fits. */
+    juce::Rectangle<float> scrollThumb() const;
+    /** Where a press works the scroll bar: a strip right of the rows, as high as they
+        are, around the painted bar; empty while every item fits. */
+    juce::Rectangle<int> scrollTrack() const;
 
     //==============================================================================
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
+    /** A press on the scroll bar's thumb grabs it (a drag then scrolls the list as it
+        moves); a press on its track above or below the thumb pages up or down. */
     void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void paint (juce::Graphics& g) override;
@@ -219,6 +228,7 @@ private:
     int firstRow = 0;
     int hoverChip = -1;
     int hoverRow = -1;
+    float thumbGrab = -1.0f; // while the thumb is dragged: where it was grabbed, from its top
 
     std::vector<juce::String> allKeys; // keyOf each item of allItems, made by refresh
 

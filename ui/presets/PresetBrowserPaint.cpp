@@ -155,11 +155,8 @@ void PresetBrowser::paint (juce::Graphics& g)
     }
     else if (n > rows)
     {
-        const auto track = 40.0f * (float) rows;
-        const auto thumb = juce::jmax (24.0f, track * (float) rows / (float) n);
-        const auto top = 140.0f + (track - thumb) * (float) firstRow / (float) juce::jmax (1, n - rows);
         g.setColour (theme::mist.withAlpha (0.18f));
-        g.fillRoundedRectangle (w - 32.0f, top, 3.0f, thumb, 1.5f);
+        g.fillRoundedRectangle (scrollThumb(), 1.5f);
     }
 
     // 9. Footer.
