@@ -1,7 +1,9 @@
 #include "Ink.h"
 
 #include "ui/look/DrawingParts.h"
+#include "ui/look/FallbackTypeface.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/SystemFaces.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +135,62 @@ TEST (Fonts, BorrowedSymbolsSitInTheLineLikeLetters)
     EXPECT_GT (middle.getWidth(), arrow * 0.5f);
     EXPECT_GT (middle.getHeight(), 6);
     EXPECT_LT (middle.getHeight(), 30); // an arrow, not a missing-glyph box
+}
+TEST (Fonts, NamesInOtherScriptsDrawFromASystemFace)
+{
+    // A preset named "低音" (bass): Barlow has neither character.
+    const auto low = juce::String::fromUTF8 ("\xe4\xbd\x8e"), sound = juce::String::fromUTF8 ("\xe9\x9f\xb3");
+    const auto lowFace = velk::fonts::systemFaceFor (low[0]);
+
+    if (! lowFace || ! velk::fonts::systemFaceFor (sound[0]))
+        GTEST_SKIP() << "no system face has a glyph for these characters (fonts-noto-cjk or fonts-wqy-zenhei has)";
+
+    const auto draw = [] (const juce::Font& font, const juce::String& text)
+    {
+        return render (200, 64, [&] (juce::Graphics& g)
+        {
+            g.setColour (juce::Colours::black);
+            g.setFont (font);
+            g.drawSingleLineText (text, 10, 46);
+        });
+    };
+
+    for (const int face : { 1, 2, 4 })
+    {
+        SCOPED_TRACE (face);
+        const auto font = velk::fonts::font (face, 40.0f, 0.0f);
+        const auto ours = draw (font, low);
+        const auto oursSound = draw (font, sound);
+        const auto both = draw (font, "A" + low + sound);
+        kalvex::test::saveForViewing (both, "system_face_" + juce::String (face), 2);
+
+        // Real glyphs: each character has ink of its own (a missing glyph draws the same
+        // box for both), the size and place of the system face's own glyph at this em size.
+        ASSERT_GT (inkCount (ours), 60);
+        int differing = 0;
+        for (int y = 0; y < ours.getHeight(); ++y)
+            for (int x = 0; x < ours.getWidth(); ++x)
+                differing += (ours.getPixelAt (x, y).getAlpha() > 64) != (oursSound.getPixelAt (x, y).getAlpha() > 64) ? 1 : 0;
+        EXPECT_GT (differing, inkCount (ours) / 3) << "two different characters, two different glyphs";
+
+        const auto direct = draw (juce::Font (lowFace.typeface).withHeight (40.0f / lowFace.emPerHeight), low);
+        const auto ink = inkBounds (ours), expected = inkBounds (direct);
+        EXPECT_NEAR (ink.getX(), expected.getX(), 1);
+        EXPECT_NEAR (ink.getY(), expected.getY(), 1);
+        EXPECT_NEAR (ink.getWidth(), expected.getWidth(), 1);
+        EXPECT_NEAR (ink.getHeight(), expected.getHeight(), 1);
+
+        // In a line with Barlow's letters, laid out one after the other.
+        const auto a = font.getStringWidthFloat ("A");
+        EXPECT_NEAR (font.getStringWidthFloat ("A" + low + sound), a + 2.0f * (float) ink.getWidth(), 12.0f);
+        EXPECT_GT (inkBounds (both).getRight(), 10 + (int) a + ink.getWidth() + 10);
+
+        // Barlow's own characters stay Barlow's.
+        auto* ourFace = dynamic_cast<velk::fonts::FallbackTypeface*> (velk::fonts::typeface (face).get());
+        ASSERT_NE (ourFace, nullptr);
+        EXPECT_TRUE (ourFace->borrowsFromSystem (low[0]));
+        EXPECT_FALSE (ourFace->borrowsFromSystem ('A'));
+    }
 }
 } // namespace
 

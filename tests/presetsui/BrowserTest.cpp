@@ -4,6 +4,7 @@
 #include "UiRig.h"
 
 #include "ui/presets/PresetBrowser.h"
+#include "ui/look/SystemFaces.h"
 
 using namespace kalvex::test;
 
@@ -350,6 +351,40 @@ TEST_F (BrowserTest, TheScrollBarDragsAndPages)
     EXPECT_EQ (host.closes, 0);
 
     savePng (b.createComponentSnapshot (b.getLocalBounds()), "browser_scrolled_to_the_end");
+}
+
+TEST_F (BrowserTest, NamesInOtherScriptsRead)
+{
+    const auto low = juce::String::fromUTF8 ("\xe4\xbd\x8e"), sound = juce::String::fromUTF8 ("\xe9\x9f\xb3");
+    if (! velk::fonts::systemFaceFor (low[0]) || ! velk::fonts::systemFaceFor (sound[0]))
+        GTEST_SKIP() << "no system face has a glyph for these characters (fonts-noto-cjk or fonts-wqy-zenhei has)";
+
+    // The first row's name cell, with the name in one order and then the other: real
+    // glyphs change places, missing-glyph boxes would look the same.
+    const auto nameCell = [&] (const juce::String& name)
+    {
+        host.items[0].name = name;
+        auto& b = open();
+        b.setSelectedKey ({});
+        const auto picture = b.createComponentSnapshot (b.getLocalBounds());
+        return picture.getClippedImage ({ 300, 140, 200, 38 });
+    };
+
+    const auto lowSound = nameCell (low + sound);
+    savePng (browser->createComponentSnapshot (browser->getLocalBounds()), "browser_name_in_another_script");
+    const auto soundLow = nameCell (sound + low);
+
+    int differing = 0, ink = 0;
+    for (int y = 0; y < lowSound.getHeight(); ++y)
+        for (int x = 0; x < lowSound.getWidth(); ++x)
+        {
+            const auto p = lowSound.getPixelAt (x, y), q = soundLow.getPixelAt (x, y);
+            ink += p.getBrightness() > 0.6f ? 1 : 0;
+            differing += std::abs (p.getBrightness() - q.getBrightness()) > 0.3f ? 1 : 0;
+        }
+
+    EXPECT_GT (ink, 60);
+    EXPECT_GT (differing, ink / 3);
 }
 
 TEST_F (BrowserTest, RowMenus)

@@ -1,5 +1,7 @@
 #include "FallbackTypeface.h"
 
+#include "SystemFaces.h"
+
 namespace velk::fonts
 {
 FallbackTypeface::FallbackTypeface (const juce::String& typefaceName, const juce::String& typefaceStyle,
@@ -20,6 +22,26 @@ bool FallbackTypeface::borrows (juce::juce_wchar c) const noexcept
     return fallback != nullptr && ! primaryInfo.covers (c) && fallbackInfo.covers (c);
 }
 
+bool FallbackTypeface::borrowsFromSystem (juce::juce_wchar c) const
+{
+    const auto source = sourceFor (c);
+    return source.face != primary.get() && source.face != fallback.get();
+}
+
+FallbackTypeface::Source FallbackTypeface::sourceFor (juce::juce_wchar c) const
+{
+    if (primaryInfo.covers (c))
+        return { primary.get(), 1.0f };
+
+    if (fallback != nullptr && fallbackInfo.covers (c))
+        return { fallback.get(), fallbackScale };
+
+    if (const auto system = systemFaceFor (c))
+        return { system.typeface.get(), primaryInfo.emPerHeight() / system.emPerHeight };
+
+    return { primary.get(), 1.0f }; // nobody has it: the primary face's missing-glyph look
+}
+
 float FallbackTypeface::getAscent() const { return primary->getAscent(); }
 float FallbackTypeface::getDescent() const { return primary->getDescent(); }
 float FallbackTypeface::getHeightToPointsFactor() const { return primaryInfo.emPerHeight(); }
@@ -32,16 +54,16 @@ void FallbackTypeface::forEachRun (const juce::String& text, RunFunction&& run) 
     while (! p.isEmpty())
     {
         const auto start = p;
-        const bool borrowed = borrows (*p);
+        const auto source = sourceFor (*p);
         int length = 0;
 
-        while (! p.isEmpty() && borrows (*p) == borrowed)
+        while (! p.isEmpty() && sourceFor (*p).face == source.face)
         {
             p.getAndAdvance();
             ++length;
         }
 
-        run (juce::String (start, p), borrowed, length);
+        run (juce::String (start, p), source, length);
     }
 }
 
@@ -49,10 +71,9 @@ float FallbackTypeface::getStringWidth (const juce::String& text)
 {
     float width = 0.0f;
 
-    forEachRun (text, [&] (const juce::String& run, bool borrowed, int)
+    forEachRun (text, [&] (const juce::String& run, Source source, int)
     {
-        width += borrowed ? fallback->getStringWidth (run) * fallbackScale
-                          : primary->getStringWidth (run);
+        width += source.face->getStringWidth (run) * source.scale;
     });
 
     return width;
@@ -63,20 +84,18 @@ void FallbackTypeface::getGlyphPositions (const juce::String& text, juce::Array<
     float x = 0.0f;
     xOffsets.add (0.0f);
 
-    forEachRun (text, [&] (const juce::String& run, bool borrowed, int length)
+    forEachRun (text, [&] (const juce::String& run, Source source, int length)
     {
         juce::Array<int> runGlyphs;
         juce::Array<float> runOffsets;
-        auto& face = borrowed ? *fallback : *primary;
-        const auto scale = borrowed ? fallbackScale : 1.0f;
 
-        face.getGlyphPositions (run, runGlyphs, runOffsets);
+        source.face->getGlyphPositions (run, runGlyphs, runOffsets);
 
         // Keep one glyph per character whatever the face reports, so the arrays line up.
         for (int i = 0; i < length; ++i)
         {
             glyphs.add (runGlyphs[i]);
-            xOffsets.add (x + runOffsets[juce::jmin (i + 1, runOffsets.size() - 1)] * scale);
+            xOffsets.add (x + runOffsets[juce::jmin (i + 1, runOffsets.size() - 1)] * source.scale);
         }
 
         x = xOffsets.getLast();
@@ -85,19 +104,21 @@ void FallbackTypeface::getGlyphPositions (const juce::String& text, juce::Array<
 
 bool FallbackTypeface::getOutlineForGlyph (int glyphNumber, juce::Path& path)
 {
-    if (! borrows ((juce::juce_wchar) glyphNumber))
+    const auto source = sourceFor ((juce::juce_wchar) glyphNumber);
+
+    if (source.face == primary.get())
         return primary->getOutlineForGlyph (glyphNumber, path);
 
-    if (! fallback->getOutlineForGlyph (glyphNumber, path))
+    if (! source.face->getOutlineForGlyph (glyphNumber, path))
         return false;
 
-    path.applyTransform (juce::AffineTransform::scale (fallbackScale));
+    path.applyTransform (juce::AffineTransform::scale (source.scale));
     return true;
 }
 
 juce::EdgeTable* FallbackTypeface::getEdgeTableForGlyph (int glyphNumber, const juce::AffineTransform& transform, float fontHeight)
 {
-    if (! borrows ((juce::juce_wchar) glyphNumber))
+    if (sourceFor ((juce::juce_wchar) glyphNumber).face == primary.get())
         return primary->getEdgeTableForGlyph (glyphNumber, transform, fontHeight);
 
     juce::Path path;

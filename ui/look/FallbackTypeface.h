@@ -7,8 +7,10 @@
 namespace velk::fonts
 {
 /** A typeface that draws every character from a primary face and borrows the
-    characters the primary face lacks from a second one (JUCE 7 on Linux has no
-    per-glyph fallback of its own, so a missing glyph would draw as a blank or a box).
+    characters the primary face lacks from a second one, and those both lack from a
+    system face that has them (`systemFaceFor`: names in other scripts). JUCE 7 on
+    Linux has no per-glyph fallback of its own, so a missing glyph would draw as a
+    blank or a box.
 
     Borrowed glyphs are scaled to the primary face's em size and share its baseline.
     Glyph numbers are Unicode code points, as with JUCE's FreeType typefaces.
@@ -36,7 +38,20 @@ public:
     bool getOutlineForGlyph (int glyphNumber, juce::Path& path) override;
     juce::EdgeTable* getEdgeTableForGlyph (int glyphNumber, const juce::AffineTransform& transform, float fontHeight) override;
 
+    /** True when the character is drawn from a system face (neither face has it). */
+    bool borrowsFromSystem (juce::juce_wchar c) const;
+
 private:
+    /** The face a character is drawn from, and the scale from its height units to the
+        primary face's at the same em size. */
+    struct Source
+    {
+        juce::Typeface* face = nullptr;
+        float scale = 1.0f;
+    };
+
+    Source sourceFor (juce::juce_wchar c) const;
+
     template <typename RunFunction>
     void forEachRun (const juce::String& text, RunFunction&& run) const;
 
