@@ -52,32 +52,33 @@ TEST (Resources, FontTableHoldsTheSevenFacesInOrder)
 
 TEST (Resources, PanelTableHoldsBitmapsThenLayoutThenLogos)
 {
-    ASSERT_EQ (vindral::PanelData::namedResourceListSize, 96);
+    ASSERT_EQ (vindral::PanelData::namedResourceListSize, 97);
 
     juce::StringArray bitmaps;
-    for (int i = 0; i < 90; ++i)
+    for (int i = 0; i < 91; ++i)
         bitmaps.add (vindral::PanelData::originalFilenames[i]);
 
     auto sorted = bitmaps;
     sorted.sort (false);
     EXPECT_EQ (bitmaps, sorted);
     EXPECT_EQ (bitmaps[0], "autogain_1x.png");
-    EXPECT_EQ (bitmaps[89], "stereo2_2x.png");
+    EXPECT_EQ (bitmaps[90], "stereo2_2x.png");
     EXPECT_TRUE (bitmaps.contains ("bg_1x.jpg") && bitmaps.contains ("bg_2x.jpg"));
+    EXPECT_TRUE (bitmaps.contains ("bg_075x.jpg")) << "the background made for 75 %";
 
     const char* rest[] = { "ui_layout.json", "monogram-cream.svg", "monogram-dark.svg", "velk-horizontal-reversed.svg",
                            "wordmark-cream.svg", "wordmark-dark.svg" };
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ (juce::String (vindral::PanelData::originalFilenames[90 + i]), rest[i]);
+        EXPECT_EQ (juce::String (vindral::PanelData::originalFilenames[91 + i]), rest[i]);
 
     std::set<juce::int32> hashes;
-    for (int i = 0; i < 96; ++i)
+    for (int i = 0; i < 97; ++i)
     {
         EXPECT_EQ (juce::String (vindral::PanelData::namedResourceList[i]), identifierOf (vindral::PanelData::originalFilenames[i]));
         hashes.insert (resourceHash (vindral::PanelData::namedResourceList[i]));
     }
-    EXPECT_EQ (hashes.size(), 96u) << "identifier lookups go by hash alone";
-    EXPECT_EQ (juce::String (vindral::PanelData::namedResourceList[91]), "monogramcream_svg");
+    EXPECT_EQ (hashes.size(), 97u) << "identifier lookups go by hash alone";
+    EXPECT_EQ (juce::String (vindral::PanelData::namedResourceList[92]), "monogramcream_svg");
 }
 
 TEST (Resources, IdentifierLookupsFindKnownNamesOnly)

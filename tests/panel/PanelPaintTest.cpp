@@ -292,6 +292,46 @@ TEST_F (PanelPaint, ControllerMarkAndShapeMarkUnderOneKnobBothRead)
     }
 }
 
+TEST_F (PanelPaint, ScaleNumeralsAt75PercentAreAsTallAsAt100)
+{
+    // The "0" at the top of band3's scale (its box is centred 39 units above the knob's
+    // centre, 500/142): the rows holding its dark ink, at a display scale.
+    const auto numeralHeight = [this] (float scale)
+    {
+        const auto picture = render (scale);
+        save (picture, "panel_at_" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
+
+        const auto area = juce::Rectangle<float> (486.0f, 94.0f, 28.0f, 15.0f) * scale;
+        int top = -1, bottom = -1;
+        for (int y = (int) area.getY(); y < (int) area.getBottom(); ++y)
+            for (int x = (int) area.getX(); x < (int) area.getRight(); ++x)
+            {
+                const auto p = picture.getPixelAt (x, y);
+                if (p.getBrightness() < 0.35f && std::abs (p.getRed() - p.getGreen()) < 40)
+                {
+                    top = top < 0 ? y : top;
+                    bottom = y + 1;
+                    break;
+                }
+            }
+        return bottom - top;
+    };
+
+    const auto atFull = numeralHeight (1.0f);
+    const auto atThreeQuarters = numeralHeight (0.75f);
+    ASSERT_GE (atFull, 6);
+    EXPECT_GE (atThreeQuarters, atFull) << "numerals at 75 % are " << atThreeQuarters << " pixels high, at 100 % " << atFull;
+    EXPECT_LE (atThreeQuarters, atFull + 2);
+
+    // Between 75 % and 90 % the same art; from 90 % on the 1x art, above 101 % the 2x art.
+    EXPECT_TRUE (vindral::ui::panelBackground (0.75f) == vindral::ui::panelImageFile ("bg_075x.jpg"));
+    EXPECT_TRUE (vindral::ui::panelBackground (0.85f) == vindral::ui::panelImageFile ("bg_075x.jpg"));
+    EXPECT_TRUE (vindral::ui::panelBackground (0.9f) == vindral::ui::panelImage ("bg", "jpg", false));
+    EXPECT_TRUE (vindral::ui::panelBackground (1.0f) == vindral::ui::panelImage ("bg", "jpg", false));
+    EXPECT_TRUE (vindral::ui::panelBackground (1.25f) == vindral::ui::panelImage ("bg", "jpg", true));
+    EXPECT_EQ (vindral::ui::panelImageFile ("bg_075x.jpg").getBounds(), juce::Rectangle<int> (0, 0, 750, 375));
+}
+
 TEST_F (PanelPaint, FallbackDrawingWhenTheBackgroundIsMissing)
 {
     {

@@ -21,10 +21,21 @@ const juce::Rectangle<float> lowerPlate { 44.0f, 252.0f, 912.0f, 243.0f };
 
 const juce::Colour inkColour = ink::text;
 
+/** The smallest size, in panel units, printed text gets in the background being drawn.
+    0 for the 1x and 2x art; the art for 75 % raises small text so that it comes out
+    as many pixels high as the smallest text of the 1x art. */
+float textFloor = 0.0f;
+
+/** A printed text's size in the background being drawn. */
+float printedSize (float size)
+{
+    return juce::jmax (size, textFloor);
+}
+
 void text (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> area, juce::Justification j,
            int face, float size, float tracking, juce::Colour colour)
 {
-    g.setFont (fonts().font (face, size, tracking));
+    g.setFont (fonts().font (face, printedSize (size), tracking));
     g.setColour (colour);
     g.drawText (s, area, j, false);
 }
@@ -140,7 +151,7 @@ void drawPlate (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour top, j
 }
 
 /** Grain of the paint and of the anodised ears, on what is drawn so far. */
-void addGrain (juce::Image& image, int pixelsPerUnit)
+void addGrain (juce::Image& image, float pixelsPerUnit)
 {
     const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
 
@@ -148,7 +159,7 @@ void addGrain (juce::Image& image, int pixelsPerUnit)
     {
         for (int x = 0; x < image.getWidth(); ++x)
         {
-            const auto ux = (float) x / (float) pixelsPerUnit, uy = (float) y / (float) pixelsPerUnit;
+            const auto ux = (float) x / pixelsPerUnit, uy = (float) y / pixelsPerUnit;
             const bool onEar = ux < 44.0f || ux > 956.0f;
             float n;
 
@@ -248,7 +259,7 @@ void drawSideCaption (juce::Graphics& g, const juce::String& caption, const juce
 void drawTopCaption (juce::Graphics& g, const juce::String& caption, float left, float right)
 {
     const auto y = 8.0f;
-    const auto f = fonts().font (2, 9.0f, 0.14f);
+    const auto f = fonts().font (2, printedSize (9.0f), 0.14f);
     const auto w = f.getStringWidthFloat (caption);
     const auto cx = (left + right) * 0.5f;
     text (g, caption, { cx - w * 0.5f - 2.0f, y, w + 4.0f, 11.0f }, juce::Justification::centred, 2, 9.0f, 0.14f, inkColour);
@@ -302,7 +313,7 @@ void drawDividers (juce::Graphics& g)
 void drawBandLegend (juce::Graphics& g)
 {
     const auto caption = juce::String ("BOOST / CUT  dB");
-    const auto f = fonts().font (2, 9.0f, 0.18f);
+    const auto f = fonts().font (2, printedSize (9.0f), 0.18f);
     const auto w = f.getStringWidthFloat (caption);
     const auto y = 82.0f;
     text (g, caption, { 500.0f - w * 0.5f - 2.0f, y - 5.5f, w + 4.0f, 11.0f }, juce::Justification::centred, 2, 9.0f, 0.18f,
@@ -483,17 +494,19 @@ void drawBackground (juce::Graphics& g, bool base)
     drawScale (g, "focus", { "0", "25", "50", "75", "100" }, "FOCUS", 10.0f, false);
 }
 
-juce::Image renderBackground (int scale)
+/** The background at a display scale, with printed text no smaller than the floor. */
+juce::Image renderBackground (float scale, float floor)
 {
     const int oversample = 2;
-    const auto factor = scale * oversample;
-    juce::Image big (juce::Image::ARGB, 1000 * factor, 500 * factor, true);
+    const auto factor = scale * (float) oversample;
+    juce::Image big (juce::Image::ARGB, juce::roundToInt (1000.0f * factor), juce::roundToInt (500.0f * factor), true);
+    const juce::ScopedValueSetter<float> raised (textFloor, floor);
 
     for (int pass = 0; pass < 2; ++pass)
     {
         {
             juce::Graphics g (big);
-            g.addTransform (juce::AffineTransform::scale ((float) factor));
+            g.addTransform (juce::AffineTransform::scale (factor));
             drawBackground (g, pass == 0);
         }
 
@@ -507,7 +520,12 @@ juce::Image renderBackground (int scale)
 
 void writeBackgrounds (const juce::File& folder)
 {
-    writeJpeg (renderBackground (1), folder.getChildFile ("bg_1x.jpg"), 0.92f);
-    writeJpeg (renderBackground (2), folder.getChildFile ("bg_2x.jpg"), 0.9f);
+    writeJpeg (renderBackground (1.0f, 0.0f), folder.getChildFile ("bg_1x.jpg"), 0.92f);
+    writeJpeg (renderBackground (2.0f, 0.0f), folder.getChildFile ("bg_2x.jpg"), 0.9f);
+
+    // At 75 % the 1x art's smallest text (the 9-unit scale numerals and captions) would
+    // shrink to under 5 pixels: the art for that size prints every text at least as
+    // many pixels high as the smallest text of the 1x art.
+    writeJpeg (renderBackground (0.75f, 9.0f / 0.75f), folder.getChildFile ("bg_075x.jpg"), 0.92f);
 }
 } // namespace artgen

@@ -70,7 +70,20 @@ int liveImageCacheUsers()
 
 juce::Image panelImage (const juce::String& name, const juce::String& extension, bool highResolution)
 {
-    const auto fileName = name + (highResolution ? "_2x." : "_1x.") + extension;
+    return panelImageFile (name + (highResolution ? "_2x." : "_1x.") + extension);
+}
+
+juce::Image panelBackground (float physicalPixelScale)
+{
+    if (physicalPixelScale < 0.9f)
+        if (auto small = panelImageFile ("bg_075x.jpg"); small.isValid())
+            return small;
+
+    return panelImage ("bg", "jpg", physicalPixelScale > 1.01f);
+}
+
+juce::Image panelImageFile (const juce::String& fileName)
+{
     auto& cache = imageCache();
     juce::uint64 generation = 0;
 

@@ -44,4 +44,12 @@ int liveImageCacheUsers();
     image when there is no such resource or it does not decode (remembered as null
     until the cache is emptied). Message thread (safe on any thread). */
 juce::Image panelImage (const juce::String& name, const juce::String& extension, bool highResolution);
+
+/** The decoded panel image of a resource file name ("bg_075x.jpg"), cached the same way. */
+juce::Image panelImageFile (const juce::String& fileName);
+
+/** The background for a paint at a physical pixel scale: "bg_2x.jpg" above 1.01,
+    the art made for 75 % ("bg_075x.jpg", whose small print stays as many pixels high
+    as that of the 1x art) below 0.9, else "bg_1x.jpg". */
+juce::Image panelBackground (float physicalPixelScale);
 } // namespace vindral::ui

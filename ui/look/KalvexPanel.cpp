@@ -218,10 +218,11 @@ void KalvexPanel::setMidiLearnState (juce::String learningParameterId, std::vect
 //==============================================================================
 void KalvexPanel::paint (juce::Graphics& g)
 {
-    const auto hiRes = g.getInternalContext().getPhysicalPixelScaleFactor() > 1.01f;
+    const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto hiRes = physicalScale > 1.01f;
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
-    const auto background = panelImage ("bg", "jpg", hiRes);
+    const auto background = panelBackground (physicalScale);
 
     if (background.isValid())
     {
