@@ -8,6 +8,7 @@
 #include "ui/look/Theme.h"
 
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -253,11 +254,13 @@ TEST_F (PanelPaint, ControllerMarkAndShapeMarkUnderOneKnobBothRead)
         return runs;
     };
 
-    for (const auto scale : { 1.0f, 2.0f })
+    std::map<float, std::pair<int, int>> heights; // scale -> heights of CC 74 and TIGHT
+
+    for (const auto scale : { 1.0f, 2.0f, 0.75f })
     {
         SCOPED_TRACE (scale);
-        const auto s = (int) scale;
-        const juce::Rectangle<int> under ((236 - 22) * s, (142 + 18) * s, 44 * s, 24 * s); // under band0's knob
+        const auto s = scale;
+        const auto under = (juce::Rectangle<float> (236 - 20, 142 + 18, 40, 24) * s).toNearestInt(); // under band0's knob
 
         panel->setMidiLearnState ({}, {});
         setPlain ("sa50", 1.0f);
@@ -272,7 +275,7 @@ TEST_F (PanelPaint, ControllerMarkAndShapeMarkUnderOneKnobBothRead)
 
         setPlain ("sa50", 2.0f);
         const auto both = render (scale);
-        save (both.getClippedImage (under.expanded (30 * s)), "panel_cc_and_shape_" + juce::String (s) + "x.png");
+        save (both.getClippedImage (under.expanded (juce::roundToInt (30 * s))), "panel_cc_and_shape_" + juce::String (juce::roundToInt (s * 100)) + ".png");
 
         const auto cc = inkRuns (plainPanel, controllerOnly, under);
         const auto tight = inkRuns (plainPanel, shapeOnly, under);
@@ -286,10 +289,15 @@ TEST_F (PanelPaint, ControllerMarkAndShapeMarkUnderOneKnobBothRead)
             seen += std::to_string (r.getStart()) + ".." + std::to_string (r.getEnd()) + " ";
         ASSERT_EQ (runs.size(), 2u) << "ink rows " << seen << "(CC alone " << cc[0].getStart() << ".." << cc[0].getEnd()
                                     << ", TIGHT alone " << tight[0].getStart() << ".." << tight[0].getEnd() << ")";
-        EXPECT_NEAR (runs[0].getLength(), cc[0].getLength(), s);
-        EXPECT_NEAR (runs[1].getLength(), tight[0].getLength(), s);
+        EXPECT_NEAR (runs[0].getLength(), cc[0].getLength(), juce::jmax (1.0f, s));
+        EXPECT_NEAR (runs[1].getLength(), tight[0].getLength(), juce::jmax (1.0f, s));
         EXPECT_LE (runs[1].getEnd(), (142 + 20 + 18) * s + 2 * s) << "clear of the knob's name below";
+        heights[scale] = { cc[0].getLength(), tight[0].getLength() };
     }
+
+    // In a 75 % window the marks keep the pixel size they have at 100 %.
+    EXPECT_GE (heights[0.75f].first, heights[1.0f].first);
+    EXPECT_GE (heights[0.75f].second, heights[1.0f].second);
 }
 
 TEST_F (PanelPaint, ScaleNumeralsAt75PercentAreAsTallAsAt100)

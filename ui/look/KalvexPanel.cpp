@@ -302,7 +302,9 @@ void KalvexPanel::paintShapeMarks (juce::Graphics& g)
 {
     const auto& shapeIds = kalvex::ids::shapes (editingSecondSet ? 1 : 0);
 
-    g.setFont (velk::fonts::font (2, 7.5f, 0.14f));
+    const auto k = markEnlargement (g);
+
+    g.setFont (velk::fonts::font (2, 7.5f * k, 0.14f));
     g.setColour (withAlphaLimited (velk::theme::brick, juce::jmax (0.3f, juce::jmin (1.0f, dimLevel))));
 
     for (int band = 0; band < kalvex::ids::numBands; ++band)
@@ -315,11 +317,22 @@ void KalvexPanel::paintShapeMarks (juce::Graphics& g)
         const auto& bandPart = part ("band" + juce::String (band));
         const auto centre = layoutPoint (bandPart["centre"]);
         const auto r = (float) bandPart["radius"];
-        const auto y = centre.y + r + 7.0f + (showsControllerMark (band) ? markSpreadWhenBoth : 0.0f);
+        const auto middle = centre.y + r + 11.5f + enlargedMarkDrop (k) + (showsControllerMark (band) ? markSpreadWhenBoth : 0.0f);
 
-        g.drawText (shape == 0 ? "WIDE" : "TIGHT", juce::Rectangle<float> (centre.x - 20.0f, y, 40.0f, 9.0f),
+        g.drawText (shape == 0 ? "WIDE" : "TIGHT", juce::Rectangle<float> (40.0f * k, 9.0f * k).withCentre ({ centre.x, middle }),
                     juce::Justification::centred, true);
     }
+}
+
+float KalvexPanel::markEnlargement (juce::Graphics& g)
+{
+    return 1.0f / juce::jlimit (0.5f, 1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+}
+
+float KalvexPanel::enlargedMarkDrop (float enlargement)
+{
+    // Enlarged marks sit a little lower, so they grow away from the knob above them.
+    return (enlargement - 1.0f) * 4.5f;
 }
 
 bool KalvexPanel::showsShapeMark (int band) const
@@ -370,12 +383,13 @@ void KalvexPanel::paintLearnMarks (juce::Graphics& g)
 
             const auto partName = control->getPartName();
             const auto band = partName.startsWith ("band") ? partName.substring (4).getIntValue() : -1;
-            const auto y = b.getBottom() - 6.0f - (band >= 0 && showsShapeMark (band) ? markSpreadWhenBoth : 0.0f);
+            const auto k = markEnlargement (g);
+            const auto middle = b.getBottom() - 0.5f + enlargedMarkDrop (k) - (band >= 0 && showsShapeMark (band) ? markSpreadWhenBoth : 0.0f);
 
             g.setColour (velk::theme::brick);
-            g.setFont (velk::fonts::font (1, 9.0f, 0.06f));
+            g.setFont (velk::fonts::font (1, 9.0f * k, 0.06f));
             g.drawText ("CC " + juce::String (mapping.cc),
-                        juce::Rectangle<float> (b.getX(), y, b.getWidth(), 11.0f),
+                        juce::Rectangle<float> (b.getWidth(), 11.0f * k).withCentre ({ b.getCentreX(), middle }),
                         juce::Justification::centred, true);
         }
     }

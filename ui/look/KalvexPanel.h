@@ -161,6 +161,14 @@ private:
     /** Whether band knob 0..6 shows a controller mark ("CC n") now. */
     bool showsControllerMark (int band) const;
 
+    /** How much the shape and controller marks grow while the panel is painted at
+        fewer physical pixels than units (a 75 % window): enough to keep their size in
+        pixels, so they stay as legible as at 100 %. 1 at 100 % and above. */
+    static float markEnlargement (juce::Graphics& g);
+
+    /** How much lower enlarged marks sit (0 when not enlarged). */
+    static float enlargedMarkDrop (float enlargement);
+
     /** How far the two marks under a band knob move apart, each way, when the knob shows
         both: the controller mark moves up and the shape mark down, so neither covers the other. */
     static constexpr float markSpreadWhenBoth = 2.0f;
