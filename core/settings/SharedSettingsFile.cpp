@@ -1,4 +1,5 @@
 #include "SharedSettingsFile.h"
+#include "Settings.h"
 
 #include "core/os/RegularFile.h"
 #include "core/text/CheckedXml.h"
@@ -103,6 +104,58 @@ namespace
         int fd = -1;
     };
 
+    /** The settings that hold lists (entries one a line). Two writers that each changed
+        such a list both keep their changes: see `mergeList`. */
+    bool isListKey (const juce::String& name)
+    {
+        return name == keys::favourites || name == keys::hiddenPresets || name == keys::recentPresets;
+    }
+
+    juce::StringArray linesOf (const juce::String& text)
+    {
+        auto lines = juce::StringArray::fromLines (text);
+        lines.removeEmptyStrings (false);
+        return lines;
+    }
+
+    /** A list that this writer changed from `base` to `ours` while another changed it
+        from `base` to `theirs`: what either side removed is gone, what either side
+        added is there. The recent list (newest first) puts our entries first and keeps
+        ten; the other lists keep the file's order and add ours at the end. */
+    juce::String mergeList (const juce::String& name, const juce::String& base, const juce::String& ours, const juce::String& theirs)
+    {
+        const auto baseLines = linesOf (base), ourLines = linesOf (ours), theirLines = linesOf (theirs);
+        const std::unordered_set<juce::String> inBase (baseLines.begin(), baseLines.end());
+        const std::unordered_set<juce::String> inOurs (ourLines.begin(), ourLines.end());
+        const std::unordered_set<juce::String> inTheirs (theirLines.begin(), theirLines.end());
+
+        juce::StringArray result;
+        std::unordered_set<juce::String> taken;
+
+        const auto add = [&] (const juce::StringArray& lines, const std::unordered_set<juce::String>& otherSide)
+        {
+            for (const auto& line : lines)
+                if ((inBase.count (line) == 0 || otherSide.count (line) > 0) && taken.insert (line).second)
+                    result.add (line);
+        };
+
+        if (name == keys::recentPresets)
+        {
+            add (ourLines, inTheirs);
+            add (theirLines, inOurs);
+
+            while (result.size() > 10)
+                result.remove (result.size() - 1);
+        }
+        else
+        {
+            add (theirLines, inOurs);
+            add (ourLines, inTheirs);
+        }
+
+        return result.joinIntoString ("\n");
+    }
+
     /** Writes the entries in JUCE's format through a temporary file beside the target,
         which then replaces it at once (keeping its permissions). */
     bool writeEntries (const juce::File& target, const std::vector<std::pair<juce::String, juce::String>>& entries)
@@ -150,10 +203,10 @@ namespace
 } // namespace
 
 SharedSettingsFile::SharedSettingsFile (const juce::File& settingsFile, const juce::PropertiesFile::Options& settingsOptions,
-                                        const juce::String& damagedFileName)
+                                        const juce::String& asideName)
     : juce::PropertiesFile (juce::File(), settingsOptions), // JUCE itself never touches the file
       path (settingsFile),
-      damagedName (damagedFileName)
+      damagedName (asideName)
 {
     Entries entries;
 
@@ -339,10 +392,20 @@ bool SharedSettingsFile::writeChanges()
 
     for (auto& [name, value] : changed)
     {
-        if (const auto it = index.find (name); it != index.end())
-            merged[it->second].second = value;
-        else
+        if (const auto it = index.find (name); it == index.end())
+        {
             merged.emplace_back (name, value);
+        }
+        else
+        {
+            // Changed by someone else too since this object last saw the file: a list
+            // keeps both sides' changes, any other value is ours.
+            auto& theirs = merged[it->second].second;
+            const auto base = synced.find (name);
+            const auto baseValue = base != synced.end() ? base->second : juce::String();
+
+            theirs = (isListKey (name) && theirs != baseValue) ? mergeList (name, baseValue, value, theirs) : value;
+        }
     }
 
     if (! removed.empty())

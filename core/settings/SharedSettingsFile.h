@@ -17,11 +17,15 @@ namespace velk::settings
       neither overflow the stack nor stall loading). A file that is there but could
       not be read (permissions, not a regular file) is never written over: the
       settings live in memory for the session, and that is logged once. A damaged file
-      (not one we could have written) is moved aside as `damagedName` first.
+      (not one we could have written) is moved aside under the name given first.
     - Writing, on every change: under an advisory lock on a lock file beside the
       settings file, the file is read again, only the keys this object changed since
       it last read or wrote the file are applied on top of it (set or removed), and the
-      result replaces the file through a temporary file beside it. A settings file that
+      result replaces the file through a temporary file beside it. A preset list
+      (favourites, hidden, recent) that both this object and another writer changed
+      keeps both sides' changes: what either removed is gone, what either added is
+      there (the recent list puts ours first and keeps ten). For any other key that
+      both changed, this object's value wins. A settings file that
       is a symbolic link is written through to the link's target. Afterwards this
       object holds the merged settings, so it sees what others wrote. When the write
       fails, the changes stay in memory and go with the next write.
@@ -31,7 +35,7 @@ class SharedSettingsFile final : public juce::PropertiesFile
 {
 public:
     SharedSettingsFile (const juce::File& settingsFile, const juce::PropertiesFile::Options& settingsOptions,
-                        const juce::String& damagedName);
+                        const juce::String& asideName);
     ~SharedSettingsFile() override;
 
     /** The settings file this object reads and writes. */
