@@ -49,7 +49,7 @@ TEST (HostStateShape, DeepOrHugeOrCutShortStateIsRefusedInTime)
     ASSERT_NE (nameAt, std::string::npos);
 
     std::string deep = "<KALVEX>";
-    for (int i = 0; i < 26000; ++i)
+    for (int i = 0; i < 200000; ++i)
         deep += "<a>";
 
     std::string attributes;
@@ -57,7 +57,7 @@ TEST (HostStateShape, DeepOrHugeOrCutShortStateIsRefusedInTime)
         attributes += "x" + std::to_string (i) + "=\"0\" ";
 
     const struct { const char* label; std::string text; } cases[] {
-        { "nested 26,000 elements deep", deep },
+        { "nested 200,000 elements deep", deep },
         { "400,000 attributes on the root", own.substr (0, rootEnd) + attributes + own.substr (rootEnd) },
         { "cut short inside the root's attributes", own.substr (0, nameAt + 14) },
     };
@@ -67,7 +67,7 @@ TEST (HostStateShape, DeepOrHugeOrCutShortStateIsRefusedInTime)
         SCOPED_TRACE (c.label);
         const auto hostState = hostStateFor (blobAround (c.text));
         {
-            const TimeLimit limit (10s, std::string ("restoring ") + c.label);
+            const TimeLimit limit (3s, std::string ("restoring ") + c.label);
             plugin->setStateInformation (hostState.getData(), (int) hostState.getSize());
         }
         pumpMessages (20);

@@ -83,10 +83,10 @@ TEST (HostilePresetFiles, EveryReaderReturnsInTimeAndRefusesWhatIsNoPreset)
         std::function<void (const juce::File&)> make;
         bool readable;
     } cases[] {
-        { "nested 26,000 elements deep", [] (const juce::File& f)
+        { "nested 200,000 elements deep", [] (const juce::File& f)
           {
               std::string text = "<KALVEXPRESET>";
-              for (int i = 0; i < 26000; ++i)
+              for (int i = 0; i < 200000; ++i)
                   text += "<a>";
               writeText (f, text);
           }, false },

@@ -75,7 +75,7 @@ TEST (SettingsHostile, FirstUseReturnsInTimeWhateverTheFileIs)
     const auto pipe = folder.getSiblingFile ("elsewhere-pipe");
 
     std::string deep = "<PROPERTIES>";
-    for (int i = 0; i < 26000; ++i)
+    for (int i = 0; i < 200000; ++i)
         deep += "<a>";
 
     std::string manyKeys = "<PROPERTIES>";
@@ -92,7 +92,7 @@ TEST (SettingsHostile, FirstUseReturnsInTimeWhateverTheFileIs)
         bool setAside;   // moved aside as damaged (else left exactly where and what it is)
         mode_t type;     // what lies at the settings file's path afterwards
     } cases[] {
-        { "nested 26,000 elements deep", [&] { writeText (deep); }, true, S_IFREG },
+        { "nested 200,000 elements deep", [&] { writeText (deep); }, true, S_IFREG },
         { "100,000 keys", [&] { writeText (manyKeys); }, true, S_IFREG },
         { "a named pipe", [&] { ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0); }, false, S_IFIFO },
         { "a link to a named pipe", [&]
