@@ -78,13 +78,10 @@ namespace
                     if (! skipPast ("]]>"))
                         return false;
                 }
-                else if (startsWith ("<?"))
+                else if (startsWith ("<?") || startsWith ("<!"))
                 {
-                    if (! skipPast ("?>"))
-                        return false;
-                }
-                else if (startsWith ("<!"))
-                {
+                    // No instruction or declaration inside an element is ours, and
+                    // JUCE's parser never returns from an instruction followed by text.
                     return false;
                 }
                 else if (! readStartTag())

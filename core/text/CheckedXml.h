@@ -19,7 +19,9 @@ inline constexpr int maxXmlAttributesPerElement = 1024;
     carry no document type declaration or entity definition: ours never do, and one
     could only define entities, which a crafted text could nest until memory or stack
     run out, or point at other files. Before JUCE's (recursive) parser sees the text, a
-    linear scan refuses a document whose root element is not closed (a file cut short),
+    linear scan refuses a document whose root element is not closed (a file cut short)
+    or that holds a processing instruction inside an element (on which JUCE's parser
+    never returns when text follows),
     or that nests elements deeper than `maxXmlDepth`, holds more than `maxXmlElements`
     elements or more than `maxXmlAttributesPerElement` attributes on one element: so
     no text can overflow the stack or make the readers behind it slow. A leading
