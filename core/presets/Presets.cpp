@@ -305,13 +305,12 @@ juce::Array<juce::File> listUserPresetFiles()
     // Each file name is made once, not twice per comparison: with thousands of
     // presets that is most of the listing's time. A name that is not valid UTF-8
     // could not be shown, kept in a list or named by a host's state: such a file is
-    // no preset of ours, and neither is one whose name holds a control character
-    // (a line feed in it would split the preset lists into bogus entries).
+    // no preset of ours.
     std::vector<std::pair<juce::String, juce::File>> named;
     named.reserve ((size_t) files.size());
 
     for (const auto& file : files)
-        if (auto name = file.getFileName(); text::isValidUtf8 (name) && ! hasControlCharacter (name))
+        if (auto name = file.getFileName(); text::isValidUtf8 (name))
             named.emplace_back (std::move (name), file);
 
     std::sort (named.begin(), named.end(), [] (const auto& a, const auto& b)

@@ -106,8 +106,8 @@ juce::File userPresetFile (const juce::String& name);
     folder (both compared with the file system's case rules). */
 bool isUserPresetFile (const juce::File& file);
 
-/** Every "*.kalvex" file directly in the presets folder whose name is valid UTF-8
-    and holds no control character, sorted by file name in natural order ignoring case. */
+/** Every "*.kalvex" file directly in the presets folder whose name is valid UTF-8,
+    sorted by file name in natural order ignoring case. */
 juce::Array<juce::File> listUserPresetFiles();
 
 /** The name made a usable file name, or an empty text when it cannot be: trimmed,

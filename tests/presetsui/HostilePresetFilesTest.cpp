@@ -155,19 +155,22 @@ TEST (HostilePresetFiles, ControlCharactersInNamesNeverSplitTheLists)
     ASSERT_TRUE (presets::writePresetFile (presetFile ("Good"), p));
     ASSERT_TRUE (presets::writePresetFile (presetFile ("Two\nLines"), p)) << "placed by hand";
 
-    // A file whose name holds a line feed is listed, stepped onto and starred nowhere.
+    // A file placed by hand whose name holds a line feed is listed and can be stepped
+    // onto, but the lists never take its name.
+    bool listedWithLineFeed = false;
     for (const auto& e : vindral::ui::collectPresets (processor.getParameterTree()))
-        EXPECT_FALSE (e.name.containsChar ('\n'));
+        listedWithLineFeed = listedWithLineFeed || e.name == "Two\nLines";
+    EXPECT_TRUE (listedWithLineFeed);
 
+    presets::addRecent (true, "Good");
     ASSERT_TRUE (platform.loadUserPreset ("Good"));
     platform.step (1);
-    platform.step (-1);
+    EXPECT_EQ (platform.identity().name, "Two\nLines");
     presets::setFavourites ({ "U:Good", "U:Two\nLines" });
     presets::addRecent (true, "Two\nLines");
 
     EXPECT_EQ (presets::favourites(), juce::StringArray ("U:Good"));
-    EXPECT_FALSE (presets::recentPresets().contains ("U:Two")) << presets::recentPresets().joinIntoString ("|");
-    EXPECT_FALSE (presets::recentPresets().contains ("Lines"));
+    EXPECT_EQ (presets::recentPresets(), juce::StringArray ("U:Good"));
 
     // Saved or renamed under such a name: refused, or saved without the control characters.
     juce::String savedName;
