@@ -63,7 +63,7 @@ namespace
         ScopedFileLock (const juce::File& lockFile, int timeoutMs)
         {
            #if ! JUCE_WINDOWS
-            fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+            fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0600);
 
             if (fd < 0)
                 return;
