@@ -3,7 +3,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 /** The per-user settings store: one process-wide properties file, shared by every
-    plug-in instance in the process, saved at once on every change.
+    plug-in instance in the process, saved at once on every change (merged into the
+    file as other processes left it, under a lock file beside it: "settings.lock").
 
     On Linux the settings folder is "Velk DSP/KALVEX EQ" inside $XDG_CONFIG_HOME
     (~/.config when that is unset or not absolute); the settings live in
