@@ -2,6 +2,7 @@
 
 #include "ProductInfo.h"
 #include "SystemOpen.h"
+#include "core/os/RegularFile.h"
 #include "core/os/UserFolders.h"
 #include "core/settings/Settings.h"
 
@@ -118,6 +119,11 @@ void appendLogLine (const juce::String& text)
         rotatedLogFile (1).moveFileTo (rotatedLogFile (2));
         log.moveFileTo (rotatedLogFile (1));
     }
+
+    // Only ever a regular file: a pipe in its place would take lines until its buffer
+    // filled and then block whoever logs.
+    if (log.exists() && ! velk::os::isRegularFile (log))
+        return;
 
     juce::FileOutputStream out (log, 16384);
 

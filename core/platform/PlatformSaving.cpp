@@ -91,6 +91,14 @@ Platform::FileSaveResult Platform::savePresetFile (const juce::File& chosen, boo
     auto preset = currentPresetMeta();
     preset.name = file.getFileNameWithoutExtension();
 
+    // A name with a line break (or another control character) would break the preset
+    // lists, which keep one entry a line.
+    if (velk::presets::hasControlCharacter (preset.name))
+    {
+        velk::diag::appendLogLine ("Saving a preset file refused: its name holds a control character");
+        return FileSaveResult::failed;
+    }
+
     if (file.isDirectory() || ! velk::presets::writePresetFile (file, preset))
     {
         velk::diag::appendLogLine ("Saving a preset file failed");

@@ -6,11 +6,13 @@
 #include "../settings/Settings.h"
 #include "../text/CheckedXml.h"
 #include "../text/Utf8.h"
+#include "../os/RegularFile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -84,11 +86,7 @@ namespace
             || (int) (name.getNumBytesAsUTF8() + std::strlen (fileExtension)) > maxFileNameBytes)
             return false;
 
-        for (auto c : name)
-            if (c < 0x20 || c == 0x7f)
-                return false;
-
-        return true;
+        return ! hasControlCharacter (name);
     }
 
     /** The name cut at a character boundary to at most maxBytes of UTF-8. Like
@@ -151,6 +149,15 @@ namespace
 } // namespace
 
 //==============================================================================
+bool hasControlCharacter (const juce::String& text)
+{
+    for (auto c : text)
+        if (c < 0x20 || c == 0x7f)
+            return true;
+
+    return false;
+}
+
 bool isExcluded (const juce::String& parameterId)
 {
     return parameterId == "bypass" || parameterId == "delta" || parameterId == "os" || parameterId == "tolerance";
@@ -322,6 +329,8 @@ juce::Array<juce::File> listUserPresetFiles()
 
 juce::String safeFileName (const juce::String& name)
 {
+    // Control characters go too: a line feed inside a name would split the preset
+    // lists (kept one entry a line) into bogus entries.
     auto result = juce::File::createLegalFileName (withoutControlCharacters (name.trim())).trim();
 
     // 128 characters can still be more bytes than a file name holds.
@@ -342,12 +351,13 @@ juce::StringArray parseTags (const juce::String& text)
     tokens.addTokens (text, ",;", "\"");
 
     juce::StringArray tags;
+    std::unordered_set<juce::String> seen;
 
     for (const auto& token : tokens)
     {
         const auto tag = token.trim().trimCharactersAtStart ("#").trim().toLowerCase();
 
-        if (tag.isNotEmpty() && ! tags.contains (tag))
+        if (tag.isNotEmpty() && seen.insert (tag).second)
             tags.add (tag);
     }
 
@@ -383,26 +393,19 @@ bool writePresetFile (const juce::File& file, const Preset& preset)
 
 std::optional<Preset> readPresetFile (const juce::File& file)
 {
-    if (file == juce::File() || ! text::isValidUtf8 (file.getFileName()) || ! file.existsAsFile()
-        || file.getSize() > maxPresetFileBytes)
+    if (file == juce::File() || ! text::isValidUtf8 (file.getFileName()))
         return std::nullopt;
 
+    // Only a regular file is opened, without blocking: a pipe named like a preset
+    // would otherwise hold the message thread in open() until someone writes to it.
     juce::MemoryBlock data;
-    {
-        juce::FileInputStream in (file);
 
-        if (! in.openedOk())
-            return std::nullopt;
-
-        // Read one byte past the limit, so a file that grew since the size check is refused too.
-        in.readIntoMemoryBlock (data, maxPresetFileBytes + 1);
-    }
-
-    if ((juce::int64) data.getSize() > maxPresetFileBytes)
+    if (os::readRegularFile (file, maxPresetFileBytes, data) != os::FileRead::ok)
         return std::nullopt;
 
-    // Text that is not valid UTF-8 or declares a document type is no preset of ours;
-    // parsing the text (not the file) means no external resource can be loaded.
+    // Text that is not valid UTF-8, declares a document type, is cut short or nests or
+    // counts beyond what a preset can hold is no preset of ours; parsing the text (not
+    // the file) means no external resource can be loaded.
     const auto root = text::parseCheckedXml (data);
 
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase (rootTag))
@@ -419,17 +422,25 @@ std::optional<Preset> readPresetFile (const juce::File& file)
     preset.meta.tags = parseTags (root->getStringAttribute (metaTags));
     preset.meta.description = root->getStringAttribute (metaDescription).trim();
 
-    for (int i = 0; i < root->getNumAttributes(); ++i)
+    // The attributes in document order. JUCE keeps them in a list that only gives
+    // them by index, counting from the first each time: taking the first one off
+    // again and again reads them all in one pass.
+    for (;;)
     {
-        const auto attributeName = root->getAttributeName (i);
+        const auto attributeName = root->getAttributeName (0);
 
-        if (isMetaKey (attributeName))
-            continue;
+        if (attributeName.isEmpty())
+            break;
 
-        const auto value = root->getAttributeValue (i).trim();
+        if (! isMetaKey (attributeName))
+        {
+            const auto value = root->getAttributeValue (0).trim();
 
-        if (isNumberText (value))
-            preset.values.set (juce::Identifier (attributeName), value.getDoubleValue());
+            if (isNumberText (value))
+                preset.values.set (juce::Identifier (attributeName), value.getDoubleValue());
+        }
+
+        root->removeAttribute (juce::Identifier (attributeName));
     }
 
     return preset;
@@ -570,7 +581,16 @@ juce::StringArray readList (const juce::String& settingsKey)
 
 void writeList (const juce::String& settingsKey, const juce::StringArray& entries)
 {
-    settings::file()->setValue (settingsKey, entries.joinIntoString ("\n"));
+    // One entry a line: an entry holding a line break (or any control character)
+    // would come back as several bogus ones, so it is left out.
+    juce::StringArray kept;
+    kept.ensureStorageAllocated (entries.size());
+
+    for (const auto& entry : entries)
+        if (! hasControlCharacter (entry))
+            kept.add (entry);
+
+    settings::file()->setValue (settingsKey, kept.joinIntoString ("\n"));
     saveSettings();
 }
 

@@ -87,6 +87,10 @@ int countDifferences (const juce::AudioProcessorValueTreeState& tree, const juce
 //==============================================================================
 // Files and names
 
+/** True when the text holds a control character (below U+0020, or U+007F). Such a
+    text can be no preset name: the lists keep one entry a line. */
+bool hasControlCharacter (const juce::String& text);
+
 /** The presets folder: "Presets" in the settings folder. Not created here. */
 juce::File presetsFolder();
 
@@ -124,10 +128,12 @@ juce::StringArray parseTags (const juce::String& text);
     presetCategory, presetTags and presetDescription. Returns whether it was written. */
 bool writePresetFile (const juce::File& file, const Preset& preset);
 
-/** Reads a preset file; empty when the file is missing, a folder, larger than
-    1 MiB, its name or its text is not valid UTF-8, its text is not well-formed XML
-    or carries a document type declaration, or its root is not "KALVEXPRESET"
-    (ignoring case). The file's text is parsed; no external resource is ever loaded. */
+/** Reads a preset file; empty when the file is missing, not a regular file (a folder,
+    a pipe, a device: never opened in a way that could block), larger than 1 MiB, its
+    name or its text is not valid UTF-8, its text is not well-formed XML, is cut short,
+    carries a document type declaration or goes beyond the limits of `parseCheckedXml`,
+    or its root is not "KALVEXPRESET" (ignoring case). The file's text is parsed; no
+    external resource is ever loaded. Linear in the size of the file. */
 std::optional<Preset> readPresetFile (const juce::File& file);
 
 /** Saves the preset as a user preset under `safeFileName (preset.name)`, or under the
@@ -163,7 +169,8 @@ juce::String presetKey (bool isUser, const juce::String& name);
 /** The settings entry split into lines, empty lines dropped. */
 juce::StringArray readList (const juce::String& settingsKey);
 
-/** Stores the entries joined by a line feed and saves the settings file at once. */
+/** Stores the entries joined by a line feed and saves the settings file at once.
+    An entry holding a control character (a line break would split it) is left out. */
 void writeList (const juce::String& settingsKey, const juce::StringArray& entries);
 
 /** The favourite preset keys. */

@@ -1,5 +1,7 @@
 #include "Trash.h"
 
+#include "../os/RegularFile.h"
+
 #include "core/os/UserFolders.h"
 
 #if JUCE_LINUX || JUCE_BSD
@@ -104,7 +106,8 @@ namespace
         if (std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
             return true;
 
-        if (errno != EXDEV || ! source.existsAsFile())
+        // Only a regular file is copied: opening a pipe would block.
+        if (errno != EXDEV || ! velk::os::isRegularFile (source))
             return false;
 
         if (source.copyFileTo (target) && source.deleteFile())

@@ -1,8 +1,8 @@
 #include "Settings.h"
 
+#include "SharedSettingsFile.h"
+
 #include "core/os/UserFolders.h"
-#include "core/text/CheckedXml.h"
-#include "online/Diagnostics.h"
 
 namespace velk::settings
 {
@@ -17,6 +17,7 @@ namespace
     juce::PropertiesFile* settingsObject = nullptr;
     bool releaserExists = false;
 
+
     /** Deleted by JUCE when the message manager shuts down: releases the settings
         object, which saves any pending change. */
     struct Releaser final : juce::DeletedAtShutdown
@@ -29,46 +30,10 @@ namespace
             releaserExists = false;
         }
     };
-    /** True when the file is there but is no settings file we could have written:
-        not valid UTF-8 (on which JUCE's parser could hang), no XML, or another root.
-        An empty file or one that cannot be read is left to JUCE (it reads as no
-        settings and costs nothing). */
-    bool isDamaged (const juce::File& file)
-    {
-        if (! file.existsAsFile() || file.getSize() == 0)
-            return false;
 
-        juce::MemoryBlock bytes;
-
-        if (! file.loadFileAsData (bytes))
-            return false;
-
-        const auto xml = velk::text::parseCheckedXml (bytes);
-        return xml == nullptr || ! xml->hasTagName ("PROPERTIES");
-    }
-
-    /** The settings object. A damaged settings file is moved aside first, so JUCE never
-        parses it and every key starts from its default, and kept beside the new one as
-        "settings.damaged.xml" (numbered when that exists). Should it not move, the
-        object keeps its settings in memory only, rather than overwrite the file. */
     juce::PropertiesFile* createSettingsObject()
     {
-        const auto file = settingsFile();
-
-        if (isDamaged (file))
-        {
-            const auto aside = file.getSiblingFile (damagedFileName).getNonexistentSibling();
-
-            if (! file.moveFileTo (aside))
-            {
-                velk::diag::appendLogLine ("Settings file unreadable and could not be set aside: defaults in use, nothing saved");
-                return new juce::PropertiesFile (juce::File(), options());
-            }
-
-            velk::diag::appendLogLine ("Settings file unreadable: kept as " + aside.getFileName() + ", defaults in use");
-        }
-
-        return new juce::PropertiesFile (file, options());
+        return new SharedSettingsFile (settingsFile(), options(), damagedFileName);
     }
 } // namespace
 

@@ -3,7 +3,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 /** The per-user settings store: one process-wide properties file, shared by every
-    plug-in instance in the process, saved at once on every change.
+    plug-in instance in the process, saved at once on every change (merged into the
+    file as other processes left it, under a lock file beside it: "settings.lock").
 
     On Linux the settings folder is "Velk DSP/KALVEX EQ" inside $XDG_CONFIG_HOME
     (~/.config when that is unset or not absolute); the settings live in
@@ -31,9 +32,12 @@ inline constexpr const char* damagedFileName = "settings.damaged.xml";
 
 /** The process-wide settings object, created (and the existing file read) on the
     first call; never null while the process runs normally. A settings file that is
-    not one (not valid UTF-8, no XML, another root element) is set aside under
-    `damagedFileName` before anything parses it, and every key starts from its
-    default. Released when JUCE's message manager shuts down (pending changes saved);
+    not one (not valid UTF-8, no XML, another root element, beyond the limits of the
+    checked XML reader) is set aside under `damagedFileName` before JUCE parses it,
+    and every key starts from its default. One that is there but cannot be read is
+    never written over (the settings stay in memory for the session). Each change is
+    merged into the file as it is on disk then, under a lock file beside it, so other
+    processes' changes are kept (see `SharedSettingsFile`). Released when JUCE's message manager shuts down (pending changes saved);
     a later call creates a new one. Any thread; values are read and written through
     the object's own lock. */
 juce::PropertiesFile* file();

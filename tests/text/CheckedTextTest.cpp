@@ -88,3 +88,57 @@ TEST (CheckedXml, ReadsValidTextAsJuceDoes)
     ASSERT_NE (first, nullptr);
     EXPECT_TRUE (first->hasTagName ("K"));
 }
+
+TEST (CheckedXml, ShapeLimitsAndAClosedRoot)
+{
+    using namespace velk::text;
+
+    const auto nested = [] (int depth)
+    {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "<a>";
+        for (int i = 0; i < depth; ++i)
+            text += "</a>";
+        return text;
+    };
+
+    const auto withAttributes = [] (int count)
+    {
+        std::string text = "<K";
+        for (int i = 0; i < count; ++i)
+            text += " a" + std::to_string (i) + "='1'";
+        return text + "/>";
+    };
+
+    const auto withChildren = [] (int count)
+    {
+        std::string text = "<K>";
+        for (int i = 0; i < count; ++i)
+            text += "<P id=\"x\"/>";
+        return text + "</K>";
+    };
+
+    const struct { const char* label; std::string text; bool parses; } cases[] {
+        { "as deep as allowed", nested (maxXmlDepth), true },
+        { "one level deeper", nested (maxXmlDepth + 1), false },
+        { "as many attributes as allowed", withAttributes (maxXmlAttributesPerElement), true },
+        { "one attribute more", withAttributes (maxXmlAttributesPerElement + 1), false },
+        { "as many elements as allowed", withChildren (maxXmlElements - 1), true },
+        { "one element more", withChildren (maxXmlElements), false },
+        { "cut short in the root's attributes", "<K a=\"1\" b=\"2", false },
+        { "cut short after a complete attribute", "<K a=\"1\"", false },
+        { "root left open", "<K><P/>", false },
+        { "markup inside values, comments and CDATA",
+          "<?xml version=\"1.0\"?><!-- <a><a> --><K v=\"<a><a>\"><![CDATA[<a><a>]]><!-- <a> -->text</K>", true },
+        { "an instruction inside an element, then text (JUCE's parser never returns)", "<K><?pi x?>text</K>", false },
+        { "a comment left open", "<K><!-- <a>", false },
+        { "text before the root", "x<K/>", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const TimeLimit limit (10s, c.label);
+        EXPECT_EQ (parseCheckedXml (c.text.data(), c.text.size()) != nullptr, c.parses) << c.label;
+    }
+}

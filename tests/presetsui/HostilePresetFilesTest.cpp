@@ -1,0 +1,187 @@
+// Hostile files in the presets folder, named like presets: every reader of a preset
+// file (the library, the browser's list, loading, stepping, the metadata card,
+// renaming) returns in time, refuses what is no preset of ours and keeps the rest.
+
+#include "core/KalvexProcessor.h"
+#include "core/presets/Presets.h"
+#include "core/settings/Settings.h"
+#include "ui/presets/PresetAdapter.h"
+
+#include "support/TimeLimit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace presets = velk::presets;
+using namespace std::chrono_literals;
+
+namespace
+{
+juce::File presetFile (const juce::String& name)
+{
+    return presets::presetsFolder().getChildFile (name + presets::fileExtension);
+}
+
+void writeText (const juce::File& file, const std::string& text)
+{
+    ASSERT_TRUE (file.replaceWithData (text.data(), text.size())) << file.getFullPathName();
+}
+
+/** A preset file as the plug-in writes it. */
+std::string goodPresetText()
+{
+    presets::Preset p;
+    p.name = "Good";
+    p.values.set ("a800", 3.0);
+    p.values.set ("mix", 80.0);
+    const auto file = juce::File::createTempFile (".kalvex");
+    presets::writePresetFile (file, p);
+    const auto text = file.loadFileAsString().toStdString();
+    file.deleteFile();
+    return text;
+}
+
+bool listed (const std::vector<vindral::ui::PresetEntry>& entries, const juce::String& name)
+{
+    for (const auto& e : entries)
+        if (e.isUser && e.name == name)
+            return true;
+
+    return false;
+}
+} // namespace
+
+TEST (HostilePresetFiles, EveryReaderReturnsInTimeAndRefusesWhatIsNoPreset)
+{
+    const auto folder = presets::presetsFolder();
+    const auto elsewhere = folder.getSiblingFile ("elsewhere");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (elsewhere.createDirectory());
+
+    const auto good = goodPresetText();
+    const auto closing = good.rfind ("/>");
+    ASSERT_NE (closing, std::string::npos);
+
+    std::string manyAttributes = "<KALVEXPRESET";
+    for (int i = 0; manyAttributes.size() < 1000 * 1000; ++i)
+        manyAttributes += " a" + std::to_string (i) + "=\"1\"";
+    manyAttributes += "/>";
+
+    std::string manyTags = "<KALVEXPRESET a800=\"2.0\" presetTags=\"";
+    for (int i = 0; i < 120000; ++i)
+        manyTags += "t" + std::to_string (i) + ",";
+    manyTags += "\"/>";
+
+    const auto pipeAt = [] (const juce::File& file) { ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0); };
+
+    const struct
+    {
+        const char* label;
+        std::function<void (const juce::File&)> make;
+        bool readable;
+    } cases[] {
+        { "nested 200,000 elements deep", [] (const juce::File& f)
+          {
+              std::string text = "<KALVEXPRESET>";
+              for (int i = 0; i < 200000; ++i)
+                  text += "<a>";
+              writeText (f, text);
+          }, false },
+        { "a named pipe", pipeAt, false },
+        { "a link to a named pipe", [&] (const juce::File& f)
+          {
+              const auto pipe = elsewhere.getNonexistentChildFile ("pipe", "");
+              pipeAt (pipe);
+              ASSERT_TRUE (pipe.createSymbolicLink (f, true));
+          }, false },
+        { "cut short inside its root", [&] (const juce::File& f) { writeText (f, good.substr (0, closing)); }, false },
+        { "a megabyte of attributes", [&] (const juce::File& f) { writeText (f, manyAttributes); }, false },
+        { "120,000 tags", [&] (const juce::File& f) { writeText (f, manyTags); }, true },
+    };
+
+    KalvexProcessor processor;
+    auto& platform = processor.getPlatform();
+    auto& tree = processor.getParameterTree();
+    writeText (presetFile ("Good"), good);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto hostile = presetFile ("Hostile");
+        hostile.deleteFile();
+        c.make (hostile);
+
+        const kalvex::test::TimeLimit limit (20s, c.label);
+
+        const auto read = presets::readPresetFile (hostile);
+        ASSERT_EQ (read.has_value(), c.readable);
+
+        if (c.readable)
+        {
+            EXPECT_EQ (read->meta.tags.size(), 120000);
+            EXPECT_EQ (read->values["a800"], juce::var (2.0));
+        }
+
+        EXPECT_EQ (listed (vindral::ui::collectPresets (tree), "Hostile"), c.readable) << "the browser's list";
+        EXPECT_TRUE (listed (vindral::ui::collectPresets (tree), "Good"));
+
+        // Loading it by name, and stepping onto it from the preset before it.
+        ASSERT_TRUE (platform.loadUserPreset ("Good"));
+        EXPECT_EQ (platform.loadUserPreset ("Hostile"), c.readable);
+        ASSERT_TRUE (platform.loadUserPreset ("Good"));
+        platform.step (1);
+        EXPECT_EQ (platform.identity().name, c.readable ? "Hostile" : "Good");
+
+        if (! c.readable)
+        {
+            EXPECT_FALSE (presets::updateMetadata ("Hostile", {})) << "the metadata card";
+            EXPECT_TRUE (presets::renameUserPreset ("Hostile", "Renamed").isEmpty());
+            EXPECT_FALSE (presetFile ("Renamed").exists());
+        }
+    }
+}
+
+TEST (HostilePresetFiles, ControlCharactersInNamesNeverSplitTheLists)
+{
+    KalvexProcessor processor;
+    auto& platform = processor.getPlatform();
+    presets::presetsFolder().createDirectory();
+
+    presets::Preset p;
+    p.name = "Good";
+    ASSERT_TRUE (presets::writePresetFile (presetFile ("Good"), p));
+    ASSERT_TRUE (presets::writePresetFile (presetFile ("Two\nLines"), p)) << "placed by hand";
+
+    // A file placed by hand whose name holds a line feed is listed and can be stepped
+    // onto, but the lists never take its name.
+    bool listedWithLineFeed = false;
+    for (const auto& e : vindral::ui::collectPresets (processor.getParameterTree()))
+        listedWithLineFeed = listedWithLineFeed || e.name == "Two\nLines";
+    EXPECT_TRUE (listedWithLineFeed);
+
+    presets::addRecent (true, "Good");
+    ASSERT_TRUE (platform.loadUserPreset ("Good"));
+    platform.step (1);
+    EXPECT_EQ (platform.identity().name, "Two\nLines");
+    presets::setFavourites ({ "U:Good", "U:Two\nLines" });
+    presets::addRecent (true, "Two\nLines");
+
+    EXPECT_EQ (presets::favourites(), juce::StringArray ("U:Good"));
+    EXPECT_EQ (presets::recentPresets(), juce::StringArray ("U:Good"));
+
+    // Saved or renamed under such a name: refused, or saved without the control characters.
+    juce::String savedName;
+    p.name = "Three\nLines";
+    EXPECT_EQ (presets::saveUserPreset (p, false, savedName), presets::saved);
+    EXPECT_EQ (savedName, "ThreeLines");
+    EXPECT_EQ (presets::renameUserPreset ("Good", "Four\rLines"), "FourLines");
+    EXPECT_EQ (platform.savePresetFile (presetFile ("Five\nLines"), true), vindral::Platform::FileSaveResult::failed);
+    EXPECT_FALSE (presetFile ("Five\nLines").exists());
+
+    for (const auto& key : { velk::settings::keys::favourites, velk::settings::keys::recentPresets })
+        for (const auto& entry : presets::readList (key))
+            EXPECT_TRUE (entry.startsWith ("U:") || entry.startsWith ("F:")) << entry;
+}
