@@ -3,8 +3,8 @@
 #include <juce_dsp/juce_dsp.h>
 
 // The four-double vectors below only ever pass between functions that are inlined into
-// one another, so the ABI note about passing them without AVX does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
+// one another, so GCC's note about passing them without AVX does not apply (the build
+// compiles this file with -Wno-psabi: the note cannot be silenced by a pragma).
 
 namespace kalvex
 {
