@@ -4,9 +4,10 @@
 #
 # What is built is pinned by content: for each of the three repositories, the git
 # object ids of the files and folders the build uses (below). A fetched repository
-# is searched, from its ref back through its history, for the commit that holds
-# exactly those; a repository without such a commit is refused. So the ref only
-# says where to look, and a mirror can serve the same sources under any URL.
+# is searched, from its ref back through its history (then its other branches and
+# tags), for the newest commit that holds exactly those; a repository without such
+# a commit is refused. So the ref only says where to look first, and a mirror can
+# serve the same sources under any URL.
 #
 # The three repositories are cloned into <build>/_deps once; later configures use
 # that tree without the network. A fetch that fails (no network, a time-out, no
@@ -90,13 +91,14 @@ function(_kalvex_fetch_pinned out_error url ref dest pins)
         list(APPEND paths "${path}")
     endforeach()
 
-    # Candidates: the ref itself, then every commit before it that changed a pinned path.
+    # Candidates: the ref itself, then every commit before it that changed a pinned
+    # path, then those of the other branches and tags.
     _kalvex_git(ok head COMMAND -C "${dest}" rev-parse --verify --quiet "${ref}^{commit}")
     if(NOT ok)
         set(${out_error} "${url} has no ${ref}" PARENT_SCOPE)
         return()
     endif()
-    _kalvex_git(ok history COMMAND -C "${dest}" rev-list --max-count=2000 "${head}" -- ${paths})
+    _kalvex_git(ok history COMMAND -C "${dest}" rev-list --max-count=5000 "${head}" --branches --tags -- ${paths})
     if(NOT ok)
         set(${out_error} "could not read the history of ${url} (${history})" PARENT_SCOPE)
         return()
