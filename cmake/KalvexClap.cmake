@@ -1,13 +1,17 @@
 # The CLAP deliverable comes from clap-juce-extensions (MIT, with the CLAP headers
-# and the CLAP helpers as submodules), which is neither in Debian nor in npm: it is
-# an optional dependency that the build takes from a folder of its own.
+# and the CLAP helpers as submodules), which is neither in Debian nor in npm. The
+# build takes it from a checkout of its own:
 #
 #   cmake -DKALVEX_CLAP_JUCE_EXTENSIONS_DIR=/path/to/clap-juce-extensions ...
 #
-# Empty (the default): only the VST3 is built and CMake says why.
+# or, when that is empty (the default), fetches it into the build folder at the
+# pinned sources (KalvexClapFetch.cmake). When neither works, only the VST3 is
+# built, CMake says why and KALVEX_CLAP_STATUS (cache, internal) holds the reason.
 
 set(KALVEX_CLAP_JUCE_EXTENSIONS_DIR "" CACHE PATH
-    "clap-juce-extensions checkout with its submodules (CLAP 1.2.7); empty builds the VST3 alone")
+    "clap-juce-extensions checkout with its submodules (CLAP 1.2.7); empty: fetch it (KALVEX_CLAP_REPOSITORY)")
+
+include(KalvexClapFetch)
 
 set(KALVEX_CLAP_EXPECTED_VERSION "1.2.7")
 
@@ -20,14 +24,23 @@ function(kalvex_add_clap target)
     cmake_parse_arguments(ARG "" "${oneValueArgs}" "${multiValueArgs}" ${ARGN})
 
     set(KALVEX_WITH_CLAP OFF CACHE INTERNAL "")
+    set(KALVEX_CLAP_STATUS "" CACHE INTERNAL "")
+    set(KALVEX_CLAP_SOURCE_DIR "" CACHE INTERNAL "")
 
-    if(NOT KALVEX_CLAP_JUCE_EXTENSIONS_DIR)
-        message(STATUS "CLAP: skipped, KALVEX_CLAP_JUCE_EXTENSIONS_DIR is not set "
-                       "(point it at a clap-juce-extensions checkout to build KALVEX EQ.clap too)")
+    if(KALVEX_CLAP_JUCE_EXTENSIONS_DIR)
+        get_filename_component(dir "${KALVEX_CLAP_JUCE_EXTENSIONS_DIR}" ABSOLUTE)
+    elseif(KALVEX_CLAP_FETCH)
+        kalvex_fetch_clap_juce_extensions(dir reason)
+        if(NOT dir)
+            set(KALVEX_CLAP_STATUS "${reason}" CACHE INTERNAL "")
+            message(STATUS "CLAP: skipped, only the VST3 is built: ${reason}")
+            return()
+        endif()
+    else()
+        set(KALVEX_CLAP_STATUS "KALVEX_CLAP_JUCE_EXTENSIONS_DIR is not set and KALVEX_CLAP_FETCH is OFF" CACHE INTERNAL "")
+        message(STATUS "CLAP: skipped, only the VST3 is built: ${KALVEX_CLAP_STATUS}")
         return()
     endif()
-
-    get_filename_component(dir "${KALVEX_CLAP_JUCE_EXTENSIONS_DIR}" ABSOLUTE)
     set(version_header "${dir}/clap-libs/clap/include/clap/version.h")
 
     if(NOT EXISTS "${dir}/CMakeLists.txt" OR NOT EXISTS "${dir}/cmake/ClapTargetHelpers.cmake")
@@ -68,5 +81,6 @@ function(kalvex_add_clap target)
     target_compile_options(${target}_CLAP PRIVATE -w)
 
     set(KALVEX_WITH_CLAP ON CACHE INTERNAL "")
+    set(KALVEX_CLAP_SOURCE_DIR "${dir}" CACHE INTERNAL "")
     message(STATUS "CLAP: building KALVEX EQ.clap with clap-juce-extensions from ${dir} (CLAP ${found_version})")
 endfunction()

@@ -1,6 +1,20 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only those missing.
+# Installs the Debian packages the build and the tests need, only those missing,
+# with one `apt-get update` (none when nothing is missing).
+#
+#   deps.sh               the build's packages (fails when they cannot be installed)
+#   deps.sh --with-ardour also Debian's "ardour" for the test in a real DAW
+#                         (tests/ardour); never fails over it: without Ardour that
+#                         test is skipped
 set -euo pipefail
+
+with_ardour=false
+for arg in "$@"; do
+    case "$arg" in
+        --with-ardour) with_ardour=true ;;
+        *) echo "usage: $0 [--with-ardour]" >&2; exit 2 ;;
+    esac
+done
 
 packages=(
     build-essential cmake pkg-config ccache git
@@ -18,15 +32,33 @@ for p in "${packages[@]}"; do
     fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+need_ardour=false
+if $with_ardour && ! { command -v ardour7-lua >/dev/null 2>&1 && [ -x /usr/lib/ardour7/ardour-vst3-scanner ]; }; then
+    need_ardour=true
+fi
+
+if [ ${#missing[@]} -eq 0 ] && ! $need_ardour; then
     exit 0
 fi
 
-echo "Installing: ${missing[*]}"
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
     sudo_cmd=(sudo)
 fi
+apt() { "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@"; }
 
-"${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-"${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    apt update -q
+    apt install -y -q --no-install-recommends "${missing[@]}"
+elif ! apt update -q; then
+    echo "Could not update the package lists: the test in Ardour will be skipped." >&2
+    exit 0
+fi
+
+if $need_ardour; then
+    echo "Installing: ardour (for the test in Ardour)"
+    if ! apt install -y -q --no-install-recommends ardour; then
+        echo "Could not install ardour: the test in Ardour will be skipped." >&2
+    fi
+fi

@@ -11,7 +11,7 @@ build="${KALVEX_TSAN_BUILD_DIR:-$root/build/tsan}"
 "$root/tools/deps.sh"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVEX_SANITIZER=thread \
-      -DKALVEX_BUILD_TESTS=ON -DKALVEX_BUILD_BENCH=OFF
+      -DKALVEX_BUILD_TESTS=ON -DKALVEX_BUILD_BENCH=OFF -DKALVEX_CLAP_FETCH=OFF
 
 targets=()
 for suite in platform midi; do

@@ -1,5 +1,7 @@
 #include "BandChain.h"
 
+#include "CpuFeatures.h"
+
 namespace kalvex::bandchain
 {
 namespace
@@ -14,23 +16,6 @@ inline Pair biquad (ChainFilters& f, int slot, Pair x) noexcept
     return y;
 }
 
-inline Pair shelf (PairShelf& f, Pair x) noexcept
-{
-    const auto y = f.b0 * x + f.b1 * f.x1 - f.a1 * f.y1;
-    f.x1 = x;
-    f.y1 = y;
-    return y;
-}
-
-bool hasAvx2() noexcept
-{
-   #if defined(__x86_64__) && defined(__GNUC__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2");
-   #else
-    return false;
-   #endif
-}
 } // namespace
 
 void runReference (ChainFilters& f, const ChainRun& r) noexcept
@@ -40,7 +25,7 @@ void runReference (ChainFilters& f, const ChainRun& r) noexcept
         auto u = r.in[k];
 
         if (r.inputShelf != nullptr)
-            u = shelf (*r.inputShelf, u);
+            u = r.inputShelf->run (u);
 
         if (r.midSide)
             u = Pair { (u[0] + u[1]) * 0.5, (u[0] - u[1]) * 0.5 };
@@ -63,7 +48,7 @@ void runReference (ChainFilters& f, const ChainRun& r) noexcept
 
 Kernel best() noexcept
 {
-    if (hasAvx2())
+    if (cpu::hasAvx2())
         if (auto k = avx2Kernel())
             return k;
 

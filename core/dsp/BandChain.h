@@ -32,6 +32,16 @@ struct ChainFilters
 struct PairShelf
 {
     DoublePair b0 {}, b1 {}, a1 {}, x1 {}, y1 {};
+
+    /** Filters one frame. (The AVX2 kernel keeps its own copy of this step: code it
+        shares with other files must not be compiled for AVX2.) */
+    DoublePair run (DoublePair x) noexcept
+    {
+        const auto y = b0 * x + b1 * x1 - a1 * y1;
+        x1 = x;
+        y1 = y;
+        return y;
+    }
 };
 
 /** One run of frames through the chains. */

@@ -1,12 +1,14 @@
 #include "Biquad.h"
 
+#include "DspConstants.h"
+
 #include <cmath>
 
 namespace kalvex
 {
 namespace
 {
-constexpr double twoPi = 6.283185307179586476925286766559;
+using dsp::twoPi;
 } // namespace
 
 ProbePoint ProbePoint::at (double hz, double rate) noexcept

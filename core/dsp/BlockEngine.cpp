@@ -1,5 +1,7 @@
 #include "BlockEngine.h"
 
+#include "CpuFeatures.h"
+#include "DspConstants.h"
 #include "core/params/ParameterIds.h"
 #include "core/params/ParameterLayout.h"
 
@@ -10,8 +12,6 @@ namespace kalvex
 {
 namespace
 {
-constexpr double pi = 3.1415926535897932384626433832795;
-
 inline float load (const std::atomic<float>* p) noexcept
 {
     return p->load (std::memory_order_relaxed);
@@ -133,8 +133,7 @@ struct StageLoops
 StageLoops chooseStageLoops() noexcept
 {
    #if defined(__x86_64__) && defined(__GNUC__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports ("avx2"))
+    if (cpu::hasAvx2())
         return { { { mixLaneAvx2<false, false>, mixLaneAvx2<false, true> }, { mixLaneAvx2<true, false>, mixLaneAvx2<true, true> } },
                  { trimLaneAvx2<false>, trimLaneAvx2<true> } };
    #endif
@@ -607,7 +606,7 @@ bool BlockEngine::prepareOutputRows (int m, bool trimMoves) noexcept
     // raised-cosine bypass fade (cos (0) is exactly 1, so b = 0 gives 0).
     const auto outGainOf = [] (double oi, double ai, double ti) { return oi * (1.0 + ai * (1.0 / ti - 1.0)); };
     const auto wetGainOf = [] (double ai, double ci) { return 1.0 + ai * (ci - 1.0); };
-    const auto fadeOf = [] (double bi) { return bi == 0.0 ? 0.0 : 0.5 - 0.5 * std::cos (pi * bi); };
+    const auto fadeOf = [] (double bi) { return bi == 0.0 ? 0.0 : 0.5 - 0.5 * std::cos (dsp::pi * bi); };
 
     // With auto gain resting at 0, G is exactly 1 whatever the (finite) compensation.
     const auto compensationMatters = aMoves || a[0] != 0.0;

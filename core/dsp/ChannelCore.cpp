@@ -1,5 +1,7 @@
 #include "ChannelCore.h"
 
+#include "DspConstants.h"
+
 #include <cmath>
 
 namespace kalvex
@@ -8,8 +10,6 @@ namespace
 {
 using Pair = ChannelCore::Pair;
 using Mask = ChannelCore::Mask;
-
-constexpr double pi = 3.1415926535897932384626433832795;
 
 inline Pair splat (double v) noexcept { return Pair { v, v }; }
 
@@ -23,14 +23,6 @@ inline Pair select (Mask mask, Pair ifTrue, Pair ifFalse) noexcept
     return mask != 0 ? ifTrue : ifFalse;
 }
 } // namespace
-
-inline Pair ChannelCore::shelf (PairShelf& f, Pair x) noexcept
-{
-    const auto y = f.b0 * x + f.b1 * f.x1 - f.a1 * f.y1;
-    f.x1 = x;
-    f.y1 = y;
-    return y;
-}
 
 ChannelCore::ChannelCore() noexcept
     : chainKernel (bandchain::best()), tanhBatch (vectormath::bestTanhBatch())
@@ -111,7 +103,7 @@ void ChannelCore::clearPreampStates() noexcept
 
 void ChannelCore::setPreampFiltersForRate (double rate) noexcept
 {
-    const auto k = 1.0 / std::tan (pi * 40.0 / rate);
+    const auto k = 1.0 / std::tan (dsp::pi * 40.0 / rate);
 
     emphasis.b0 = splat ((k + 8.0) / (k + 1.0));
     emphasis.b1 = splat ((8.0 - k) / (k + 1.0));
@@ -121,7 +113,7 @@ void ChannelCore::setPreampFiltersForRate (double rate) noexcept
     deEmphasis.b1 = splat ((1.0 - k) / (k + 8.0));
     deEmphasis.a1 = splat ((8.0 - k) / (k + 8.0));
 
-    dcBlocker.r = splat (std::exp (-2.0 * pi * 2.0 / rate));
+    dcBlocker.r = splat (std::exp (-2.0 * dsp::pi * 2.0 / rate));
 
     clearPreampStates();
     preampWasActive = false;
@@ -260,7 +252,7 @@ void ChannelCore::process (Pair* frames, const SubBlock& block) noexcept
 
         for (int k = 0; k < total; ++k)
         {
-            x[k] = shelf (f, frames[k]);
+            x[k] = f.run (frames[k]);
             t[k] = gain[(std::size_t) (k >> rowShift)] * x[k];
         }
 

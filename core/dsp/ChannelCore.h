@@ -109,7 +109,6 @@ private:
     void clearPreampStates() noexcept;
     void setFilter (int slot, const Biquad& filter) noexcept;
     void runChainKernel (Pair* signal, const SubBlock& block, PairShelf* inputShelf) noexcept;
-    static Pair shelf (PairShelf& f, Pair x) noexcept;
 
     ChainFilters chain {};
     bandchain::Kernel chainKernel = nullptr;  ///< the fastest implementation of the chains

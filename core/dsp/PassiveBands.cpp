@@ -1,5 +1,7 @@
 #include "PassiveBands.h"
 
+#include "CpuFeatures.h"
+#include "DspConstants.h"
 #include "VectorMath.h"
 
 #include <algorithm>
@@ -9,7 +11,7 @@ namespace kalvex
 {
 namespace
 {
-constexpr double twoPi = 6.283185307179586476925286766559;
+using dsp::twoPi;
 
 double couplingFactor (double shape) noexcept
 {
@@ -59,8 +61,7 @@ __attribute__ ((target ("avx2"))) void powerRatiosAvx2 (const Biquad& b, const d
 PowerRatios choosePowerRatios() noexcept
 {
    #if defined(__x86_64__) && defined(__GNUC__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports ("avx2"))
+    if (cpu::hasAvx2())
         return powerRatiosAvx2;
    #endif
 

@@ -1,5 +1,7 @@
 #include "VectorMath.h"
 
+#include "CpuFeatures.h"
+
 #include <cmath>
 
 #if KALVEX_USE_LIBMVEC
@@ -36,18 +38,12 @@ void sseBatch (double* values, int count) noexcept
     if (i < count)
         values[i] = _mm_cvtsd_f64 (f (_mm_set_pd (1.0, values[i])));
 }
-
-bool hasAvx2() noexcept
-{
-    __builtin_cpu_init();  // may run before the runtime's own start-up code
-    return __builtin_cpu_supports ("avx2");
-}
 #endif
 
 Batch chooseLog10() noexcept
 {
    #if KALVEX_USE_LIBMVEC
-    if (hasAvx2())
+    if (cpu::hasAvx2())
         if (auto avx2 = avx2Log10Batch())
             return avx2;
 
@@ -64,7 +60,7 @@ const Batch log10Batch = chooseLog10();
 Batch bestTanhBatch() noexcept
 {
    #if KALVEX_USE_LIBMVEC
-    if (hasAvx2())
+    if (cpu::hasAvx2())
         if (auto avx2 = avx2TanhBatch())
             return avx2;
 

@@ -1,10 +1,12 @@
 #include "WetDryOversampler.h"
 
+#include "CpuFeatures.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 // The four-double vectors below only ever pass between functions that are inlined into
-// one another, so the ABI note about passing them without AVX does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
+// one another, so GCC's note about passing them without AVX does not apply (the build
+// compiles this file with -Wno-psabi: the note cannot be silenced by a pragma).
 
 namespace kalvex
 {
@@ -205,8 +207,7 @@ WetDryOversampler::Kernels chooseKernels (bool plainLoops) noexcept
         return { upPlain, downPlain };
 
    #if defined(__x86_64__) && defined(__GNUC__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports ("avx2"))
+    if (cpu::hasAvx2())
         return { upAvx2, downAvx2 };
    #endif
 

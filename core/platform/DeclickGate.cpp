@@ -1,5 +1,7 @@
 #include "DeclickGate.h"
 
+#include "core/dsp/DspConstants.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,7 +17,8 @@ constexpr double fadeOutMs = 5.0;
 constexpr double fadeInMs = 10.0;
 constexpr double giveUpSeconds = 0.25;
 constexpr double fallbackRate = 44100.0;
-constexpr float pi = 3.14159265358979323846f;
+constexpr float pi = kalvex::dsp::piFloat;
+static_assert (pi == 3.14159265358979323846f);
 } // namespace
 
 void DeclickGate::beginBlock (bool hostBypassed) noexcept

@@ -3,6 +3,7 @@
 // and mode, run after run.
 
 #include "core/dsp/BandChain.h"
+#include "core/dsp/CpuFeatures.h"
 #include "core/dsp/PassiveBands.h"
 
 #include <juce_core/juce_core.h>
@@ -16,15 +17,6 @@ using namespace kalvex;
 
 namespace
 {
-bool processorHasAvx2()
-{
-   #if defined(__x86_64__) && defined(__GNUC__)
-    return __builtin_cpu_supports ("avx2");
-   #else
-    return false;
-   #endif
-}
-
 void setSlot (ChainFilters& f, int slot, const Biquad& left, const Biquad& right)
 {
     f.b0[slot] = DoublePair { left.b0, right.b0 };
@@ -39,7 +31,7 @@ bool same (const void* a, const void* b, std::size_t bytes) { return std::memcmp
 
 TEST (BandChain, FastKernelMatchesThePlainOneBitForBit)
 {
-    if (! processorHasAvx2() || bandchain::avx2Kernel() == nullptr)
+    if (! cpu::hasAvx2() || bandchain::avx2Kernel() == nullptr)
         GTEST_SKIP() << "no AVX2 kernel on this processor";
 
     const auto kernel = bandchain::avx2Kernel();

@@ -137,7 +137,9 @@ TEST (Resources, LogosAreSvgWithTheirViewBoxesAndColours)
         EXPECT_TRUE (xml->hasTagName ("svg"));
 
         if (logo.viewBox != nullptr)
+        {
             EXPECT_EQ (xml->getStringAttribute ("viewBox"), logo.viewBox) << logo.file;
+        }
 
         juce::StringArray fills;
         for (auto* path : xml->getChildWithTagNameIterator ("path"))
