@@ -3,6 +3,7 @@
 // a small fraction of the 33 ms tick.
 
 #include "core/KalvexProcessor.h"
+#include "core/params/ParameterIds.h"
 #include "ui/look/HelpTexts.h"
 #include "ui/look/KalvexPanel.h"
 
@@ -17,9 +18,9 @@ void BM_PanelPaint (benchmark::State& state)
 
     KalvexProcessor processor;
     auto& tree = processor.getParameterTree();
-    tree.getParameter ("stereo")->setValueNotifyingHost (dual ? 0.5f : 0.0f);
-    tree.getParameter ("a800")->setValueNotifyingHost (0.8f);
-    tree.getParameter ("b2k")->setValueNotifyingHost (0.3f);
+    tree.getParameter (kalvex::ids::stereo)->setValueNotifyingHost (dual ? 0.5f : 0.0f);
+    tree.getParameter (kalvex::ids::gainA[3])->setValueNotifyingHost (0.8f); // 800 Hz
+    tree.getParameter (kalvex::ids::gainB[4])->setValueNotifyingHost (0.3f); // 2 kHz
 
     vindral::ui::KalvexPanel panel (processor, [] (const juce::String& id) { return vindral::ui::helpText (id); });
     panel.setSize (vindral::ui::KalvexPanel::panelWidth, vindral::ui::KalvexPanel::panelHeight);

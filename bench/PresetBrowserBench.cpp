@@ -7,6 +7,7 @@
 
 #include "core/KalvexProcessor.h"
 #include "core/factory/FactoryPresets.h"
+#include "core/params/ParameterIds.h"
 #include "core/presets/Presets.h"
 #include "ui/presets/PresetAdapter.h"
 #include "ui/presets/PresetBrowser.h"
@@ -43,7 +44,7 @@ struct Library
             preset.meta.description = row.description;
             preset.values = velk::presets::completeValues (processor->getParameterTree(),
                                                            velk::presets::valuesFromFactoryRow (row));
-            preset.values.set ("a800", random.nextFloat() * 8.0 - 4.0);
+            preset.values.set (kalvex::ids::gainA[3], random.nextFloat() * 8.0 - 4.0);
 
             velk::presets::writePresetFile (velk::presets::presetsFolder().getChildFile (preset.name + ".kalvex"), preset);
         }

@@ -1,6 +1,7 @@
 #include "KalvexProcessor.h"
 
 #include "core/dsp/BlockEngine.h"
+#include "core/params/ParameterGesture.h"
 #include "core/params/ParameterIds.h"
 #include "core/params/ParameterLayout.h"
 #include "online/Diagnostics.h"
@@ -158,11 +159,7 @@ void KalvexProcessor::switchDeltaOff()
     if (auto* delta = tree.getParameter (kalvex::ids::delta))
     {
         if (delta->getValue() >= 0.5f)
-        {
-            delta->beginChangeGesture();
-            delta->setValueNotifyingHost (0.0f);
-            delta->endChangeGesture();
-        }
+            kalvex::setAsGesture (*delta, 0.0f);
     }
 }
 

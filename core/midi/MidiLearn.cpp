@@ -1,5 +1,6 @@
 #include "MidiLearn.h"
 
+#include "core/params/ParameterGesture.h"
 #include "core/params/ValueCompare.h"
 
 namespace vindral
@@ -242,9 +243,7 @@ int MidiLearn::applyPending()
         if (kalvex::nearlyEqual (parameter->getValue(), target))
             continue;
 
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (target);
-        parameter->endChangeGesture();
+        kalvex::setAsGesture (*parameter, target);
         ++changed;
     }
 

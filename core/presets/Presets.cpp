@@ -2,6 +2,8 @@
 #include "Trash.h"
 
 #include "../factory/FactoryPresets.h"
+#include "../params/ParameterGesture.h"
+#include "../params/ParameterIds.h"
 #include "../params/ValueCompare.h"
 #include "../settings/Settings.h"
 #include "../text/CheckedXml.h"
@@ -160,12 +162,13 @@ bool hasControlCharacter (const juce::String& text)
 
 bool isExcluded (const juce::String& parameterId)
 {
-    return parameterId == "bypass" || parameterId == "delta" || parameterId == "os" || parameterId == "tolerance";
+    return parameterId == kalvex::ids::bypass || parameterId == kalvex::ids::delta || parameterId == kalvex::ids::os
+        || parameterId == kalvex::ids::tolerance;
 }
 
 juce::StringArray excludedIds()
 {
-    return { "bypass", "delta", "os", "tolerance" };
+    return { kalvex::ids::bypass, kalvex::ids::delta, kalvex::ids::os, kalvex::ids::tolerance };
 }
 
 bool isMetaKey (const juce::String& name)
@@ -243,9 +246,7 @@ int applyValues (juce::AudioProcessorValueTreeState& tree, const juce::NamedValu
 
         if (kalvex::valuesDiffer (target, ranged->getValue()))
         {
-            ranged->beginChangeGesture();
-            ranged->setValueNotifyingHost (target);
-            ranged->endChangeGesture();
+            kalvex::setAsGesture (*ranged, target);
             ++changed;
         }
     }

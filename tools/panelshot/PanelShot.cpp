@@ -7,6 +7,7 @@
 // something to show. Rendering is headless (JUCE's software renderer).
 
 #include "core/KalvexProcessor.h"
+#include "core/params/ParameterIds.h"
 #include "ui/look/HelpTexts.h"
 #include "ui/look/KalvexPanel.h"
 
@@ -39,13 +40,13 @@ int main (int argc, char* argv[])
     {
         KalvexProcessor processor;
 
-        setPlain (processor, "a50", 3.0f);
-        setPlain (processor, "a320", -2.0f);
-        setPlain (processor, "a2k", 1.5f);
-        setPlain (processor, "a12k", 4.0f);
-        setPlain (processor, "sa12k", 0.0f);
-        setPlain (processor, "hpf", 2.0f);
-        setPlain (processor, "drive", 3.0f);
+        setPlain (processor, kalvex::ids::gainA[0], 3.0f);   // 50 Hz
+        setPlain (processor, kalvex::ids::gainA[2], -2.0f);  // 320 Hz
+        setPlain (processor, kalvex::ids::gainA[4], 1.5f);   // 2 kHz
+        setPlain (processor, kalvex::ids::gainA[6], 4.0f);   // 12.5 kHz
+        setPlain (processor, kalvex::ids::shapeA[6], 0.0f);
+        setPlain (processor, kalvex::ids::hpf, 2.0f);
+        setPlain (processor, kalvex::ids::drive, 3.0f);
 
         vindral::ui::KalvexPanel panel (processor, [] (const juce::String& id) { return vindral::ui::helpText (id); });
         panel.setSize (vindral::ui::KalvexPanel::panelWidth, vindral::ui::KalvexPanel::panelHeight);

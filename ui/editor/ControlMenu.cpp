@@ -4,6 +4,7 @@
 #include "KalvexEditor.h"
 
 #include "core/KalvexProcessor.h"
+#include "core/params/ParameterGesture.h"
 #include "core/params/ParameterIds.h"
 #include "ui/editor/MenuActions.h"
 #include "ui/look/HelpTexts.h"
@@ -11,8 +12,8 @@
 
 namespace
 {
-using vindral::ui::menus::setChoiceInGesture;
-using vindral::ui::menus::setInGesture;
+using kalvex::setAsGesture;
+using kalvex::setPlainAsGesture;
 
 /** The shape parameter of a band gain: set A's shape for a set A gain, set B's for a
     set B gain; empty for any other identifier. */
@@ -60,20 +61,20 @@ juce::PopupMenu KalvexEditor::buildControlMenu (const juce::String& parameterId)
         const auto current = vindral::ui::menus::currentIndex (*choice);
 
         for (int i = 0; i < choice->choices.size(); ++i)
-            menu.addItem (plainRow (velk::menuItem (choice->choices[i], {}, [choice, i] { setChoiceInGesture (*choice, i); },
+            menu.addItem (plainRow (velk::menuItem (choice->choices[i], {}, [choice, i] { setPlainAsGesture (*choice, (float) i); },
                                           true, i == current)));
     }
     else if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
     {
         const auto on = parameter->getValue() > 0.5f;
-        menu.addItem (plainRow (velk::menuItem ("Off", {}, [parameter] { setInGesture (*parameter, 0.0f); }, true, ! on)));
-        menu.addItem (plainRow (velk::menuItem ("On", {}, [parameter] { setInGesture (*parameter, 1.0f); }, true, on)));
+        menu.addItem (plainRow (velk::menuItem ("Off", {}, [parameter] { setAsGesture (*parameter, 0.0f); }, true, ! on)));
+        menu.addItem (plainRow (velk::menuItem ("On", {}, [parameter] { setAsGesture (*parameter, 1.0f); }, true, on)));
     }
     else
     {
         const auto defaultValue = parameter->getDefaultValue();
         menu.addItem (plainRow (velk::menuItem ("Default (" + parameter->getText (defaultValue, 24) + ")", "Dbl-click",
-                                      [parameter, defaultValue] { setInGesture (*parameter, defaultValue); })));
+                                      [parameter, defaultValue] { setAsGesture (*parameter, defaultValue); })));
         menu.addItem (plainRow (velk::menuItem ("Type a value" + juce::String::fromUTF8 ("\xe2\x80\xa6"), {},
                                       act (*this, [parameterId] (KalvexEditor& e) { e.panel.showValueEditor (parameterId); }))));
     }
@@ -90,7 +91,7 @@ juce::PopupMenu KalvexEditor::buildControlMenu (const juce::String& parameterId)
 
             for (int h = 0; h < shape->choices.size(); ++h)
                 menu.addItem (velk::withTip (velk::menuItem (shape->choices[h], h == 1 ? "default" : "",
-                                                             [shape, h] { setChoiceInGesture (*shape, h); },
+                                                             [shape, h] { setPlainAsGesture (*shape, (float) h); },
                                                              true, h == current),
                                              vindral::ui::joinHelp ("SHAPE", shapeDescription (h))));
         }

@@ -4,6 +4,8 @@
 #include "KalvexEditor.h"
 
 #include "core/KalvexProcessor.h"
+#include "core/params/ParameterGesture.h"
+#include "core/params/ParameterIds.h"
 #include "core/presets/Presets.h"
 #include "core/settings/Settings.h"
 #include "online/Diagnostics.h"
@@ -23,7 +25,7 @@
 namespace
 {
 using vindral::ui::menus::onOff;
-using vindral::ui::menus::setInGesture;
+using kalvex::setAsGesture;
 
 /** The help line of the About row. */
 juce::String aboutHelp()
@@ -64,7 +66,7 @@ void addChoiceMenu (juce::PopupMenu& menu, KalvexProcessor& processor, const juc
     juce::PopupMenu sub;
     for (int i = 0; i < choice->choices.size(); ++i)
         sub.addItem (velk::menuItem (choice->choices[i], i == defaultIndex ? "default" : "",
-                                     [choice, i] { vindral::ui::menus::setChoiceInGesture (*choice, i); },
+                                     [choice, i] { kalvex::setPlainAsGesture (*choice, (float) i); },
                                      true, i == current));
 
     menu.addItem (velk::withTip (velk::subMenuItem (text, sub, choice->getCurrentChoiceName()),
@@ -92,7 +94,7 @@ void addValueMenu (juce::PopupMenu& menu, KalvexProcessor& processor, const juce
         const auto isDefault = defaultRow.has_value() ? v == *defaultRow : std::abs (defaultValue - n) < 0.0001f;
 
         sub.addItem (velk::menuItem (parameter->getText (n, 24), isDefault ? "default" : "",
-                                     [parameter, n] { setInGesture (*parameter, n); },
+                                     [parameter, n] { setAsGesture (*parameter, n); },
                                      true, std::abs (current - n) < 0.0001f));
     }
 
@@ -110,7 +112,7 @@ void addToggle (juce::PopupMenu& menu, KalvexProcessor& processor, const juce::S
 
     const auto on = parameter->getValue() >= 0.5f;
     menu.addItem (velk::withTip (velk::menuItem (text, onOff (on),
-                                                 [parameter, on] { setInGesture (*parameter, on ? 0.0f : 1.0f); }),
+                                                 [parameter, on] { setAsGesture (*parameter, on ? 0.0f : 1.0f); }),
                                  vindral::ui::helpText (id)));
 }
 
@@ -198,16 +200,16 @@ juce::PopupMenu KalvexEditor::buildMainMenu()
 
     // Sound.
     menu.addSectionHeader ("SOUND");
-    addChoiceMenu (menu, processor, "os", "Oversampling");
-    addChoiceMenu (menu, processor, "preamp", "Preamp");
-    addChoiceMenu (menu, processor, "stereo", "Channel");
-    addChoiceMenu (menu, processor, "range", "Range");
-    addValueMenu (menu, processor, "drive", "Drive", { -12.0f, -6.0f, 0.0f, 6.0f, 12.0f }, 0.0f);
-    addValueMenu (menu, processor, "mix", "Mix", { 100.0f, 80.0f, 60.0f, 50.0f, 40.0f, 20.0f });
-    addValueMenu (menu, processor, "tolerance", "Tolerance", { 0.0f, 25.0f, 50.0f, 75.0f, 100.0f });
-    addToggle (menu, processor, "autoGain", "Auto gain");
-    addToggle (menu, processor, "step", "Step");
-    addToggle (menu, processor, "delta", "Delta");
+    addChoiceMenu (menu, processor, kalvex::ids::os, "Oversampling");
+    addChoiceMenu (menu, processor, kalvex::ids::preamp, "Preamp");
+    addChoiceMenu (menu, processor, kalvex::ids::stereo, "Channel");
+    addChoiceMenu (menu, processor, kalvex::ids::range, "Range");
+    addValueMenu (menu, processor, kalvex::ids::drive, "Drive", { -12.0f, -6.0f, 0.0f, 6.0f, 12.0f }, 0.0f);
+    addValueMenu (menu, processor, kalvex::ids::mix, "Mix", { 100.0f, 80.0f, 60.0f, 50.0f, 40.0f, 20.0f });
+    addValueMenu (menu, processor, kalvex::ids::tolerance, "Tolerance", { 0.0f, 25.0f, 50.0f, 75.0f, 100.0f });
+    addToggle (menu, processor, kalvex::ids::autoGain, "Auto gain");
+    addToggle (menu, processor, kalvex::ids::step, "Step");
+    addToggle (menu, processor, kalvex::ids::delta, "Delta");
     menu.addSeparator();
 
     // MIDI learn.

@@ -476,9 +476,7 @@ void KalvexPanel::commitValueEditor (juce::TextEditor* editor)
     if (auto* parameter = processor.getParameterTree().getParameter (valueEditorParameterId);
         parameter != nullptr && text.trim().isNotEmpty())
     {
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, parameter->getValueForText (text)));
-        parameter->endChangeGesture();
+        kalvex::setAsGesture (*parameter, juce::jlimit (0.0f, 1.0f, parameter->getValueForText (text)));
         repaint();
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/midi/MidiLearn.h"
+#include "core/params/ParameterGesture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -233,7 +234,7 @@ public:
     int getKind() const noexcept { return kind; }
     const juce::String& getPartName() const noexcept { return partName; }
     int getLampIndex() const noexcept { return lampIndex; }
-    bool isGestureActive() const noexcept { return gestureActive; }
+    bool isGestureActive() const noexcept { return gesture.isActive(); }
     bool isDragged() const noexcept { return dragged; }
     bool isHovered() const noexcept { return hovered; }
 
@@ -255,7 +256,7 @@ private:
     const int kind;
     const juce::String partName;
     const int lampIndex;
-    bool gestureActive = false;
+    kalvex::ParameterGesture gesture; // the press's gesture, open until the release
     bool dragged = false;
     bool hovered = false;
     float dragStartValue = 0.0f;

@@ -36,11 +36,7 @@ KalvexPanel::Control::Control (KalvexPanel& owner, juce::RangedAudioParameter& p
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
-KalvexPanel::Control::~Control()
-{
-    if (gestureActive)
-        parameter->endChangeGesture();
-}
+KalvexPanel::Control::~Control() = default; // the gesture member ends a gesture still open
 
 void KalvexPanel::Control::bind (juce::RangedAudioParameter& newParameter)
 {
@@ -49,10 +45,9 @@ void KalvexPanel::Control::bind (juce::RangedAudioParameter& newParameter)
 
     // A gesture the press began on the old parameter must end there, or the host
     // would keep it open for ever.
-    if (gestureActive)
+    if (gesture.isActive())
     {
-        parameter->endChangeGesture();
-        gestureActive = false;
+        gesture.end();
         dragged = false;
     }
 
@@ -83,9 +78,8 @@ void KalvexPanel::Control::setValue (float normalisedValue)
 
 void KalvexPanel::Control::setToDefault()
 {
-    parameter->beginChangeGesture();
+    const kalvex::ParameterGesture scoped (*parameter);
     setValue (parameter->getDefaultValue());
-    parameter->endChangeGesture();
 }
 
 //==============================================================================
@@ -133,8 +127,7 @@ void KalvexPanel::Control::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    parameter->beginChangeGesture();
-    gestureActive = true;
+    gesture.begin (*parameter);
     dragStartValue = parameter->getValue();
 
     if (kind == toggle)
@@ -145,7 +138,7 @@ void KalvexPanel::Control::mouseDown (const juce::MouseEvent& e)
 
 void KalvexPanel::Control::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! gestureActive || kind != knob)
+    if (! gesture.isActive() || kind != knob)
         return;
 
     dragged = true;
@@ -156,11 +149,10 @@ void KalvexPanel::Control::mouseDrag (const juce::MouseEvent& e)
 
 void KalvexPanel::Control::mouseUp (const juce::MouseEvent&)
 {
-    if (! gestureActive)
+    if (! gesture.isActive())
         return;
 
-    parameter->endChangeGesture();
-    gestureActive = false;
+    gesture.end();
     dragged = false;
     panel.repaint();
 }
@@ -191,9 +183,8 @@ void KalvexPanel::Control::mouseWheelMove (const juce::MouseEvent& e, const juce
     if (isSteppedBandGain())
         step = parameter->convertTo0to1 (1.0f) - parameter->convertTo0to1 (0.0f);
 
-    parameter->beginChangeGesture();
+    const kalvex::ParameterGesture scoped (*parameter);
     setValue (juce::jlimit (0.0f, 1.0f, parameter->getValue() + (d > 0.0f ? step : -step)));
-    parameter->endChangeGesture();
 }
 
 //==============================================================================

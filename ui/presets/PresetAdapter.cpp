@@ -2,6 +2,7 @@
 
 #include "core/KalvexProcessor.h"
 #include "core/factory/FactoryPresets.h"
+#include "core/params/ParameterIds.h"
 #include "core/presets/Presets.h"
 #include "core/settings/Settings.h"
 #include "online/SystemOpen.h"
@@ -333,12 +334,14 @@ juce::String presetSummary (const PresetEntry& entry)
 {
     juce::StringArray parts;
 
+    const auto& gains = kalvex::ids::gainA;
     static const std::pair<juce::Identifier, const char*> bands[] = {
-        { "a50", "50" }, { "a130", "130" }, { "a320", "320" }, { "a800", "800" },
-        { "a2k", "2k" }, { "a5k", "5k" }, { "a12k", "12k" }
+        { gains[0], "50" }, { gains[1], "130" }, { gains[2], "320" }, { gains[3], "800" },
+        { gains[4], "2k" }, { gains[5], "5k" }, { gains[6], "12k" }
     };
-    static const juce::Identifier hpf ("hpf"), lpf ("lpf"), range ("range"), stereo ("stereo"), drive ("drive"),
-                                  focus ("focus"), mix ("mix"), autoGain ("autoGain");
+    static const juce::Identifier hpf (kalvex::ids::hpf), lpf (kalvex::ids::lpf), range (kalvex::ids::range),
+        stereo (kalvex::ids::stereo), drive (kalvex::ids::drive), focus (kalvex::ids::focus), mix (kalvex::ids::mix),
+        autoGain (kalvex::ids::autoGain);
 
     for (const auto& [id, label] : bands)
     {
@@ -392,7 +395,7 @@ velk::PresetBrowser::Item toBrowserItem (const PresetEntry& entry)
     item.summary = presetSummary (entry);
 
     static const char* const preampChips[] = { "OFF", "CLEAN", "IRON" };
-    static const juce::Identifier preamp ("preamp");
+    static const juce::Identifier preamp (kalvex::ids::preamp);
     item.chip = preampChips[juce::jlimit (0, 2, nearest (entry.value (preamp, 1.0)))];
     return item;
 }
