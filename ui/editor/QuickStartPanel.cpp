@@ -194,7 +194,7 @@ void QuickStartPanel::paint (juce::Graphics& g)
         const bool isSelected = i == selected;
         const auto x = (float) r.getX(), y = (float) r.getY();
 
-        g.setColour (juce::Colour (isSelected ? 0xE0263049u : 0xD00C1120u));
+        g.setColour (isSelected ? theme::indigo.withAlpha ((juce::uint8) 0xE0) : theme::midnight.withAlpha ((juce::uint8) 0xD0));
         g.fillRoundedRectangle (r.toFloat(), 6.0f);
 
         const juce::Rectangle<float> rim (x + 0.5f, y + 0.5f, (float) tileWidth - 1.0f, (float) tileHeight - 1.0f);
