@@ -1,9 +1,9 @@
 #include "ui/presets/PresetBrowser.h"
 
 #include "ui/editor/Dialogs.h"
-#include "ui/presets/PresetBrowserLayout.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Theme.h"
+#include "ui/presets/PresetBrowserLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,10 +2,10 @@
 // counts, column headings, the visible rows, the scroll bar and the footer.
 
 #include "ui/presets/PresetBrowser.h"
-#include "ui/presets/PresetBrowserLayout.h"
 
 #include "ui/look/Fonts.h"
 #include "ui/look/Theme.h"
+#include "ui/presets/PresetBrowserLayout.h"
 
 namespace velk
 {
