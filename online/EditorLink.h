@@ -48,8 +48,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE (EditorLink)
 };
 
-/** The status line of an update state: state 1 "You're up to date: KALVEX 1.1.3 is
-    the latest version.", state 2 empty, any other state "Could not check for
+/** The status line of an update state: state 1 "You're up to date: KALVEX " + the running
+    version + " is the latest version.", state 2 empty, any other state "Could not check for
     updates. Check the connection and try again later." */
 juce::String updateStatusText (int state);
 

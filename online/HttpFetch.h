@@ -15,6 +15,6 @@ inline constexpr int maxFetchBytes = 64 * 1024;
     Any thread but the message and audio threads (it blocks). */
 juce::String httpFetch (const juce::URL& url, int timeoutMs);
 
-/** "KALVEX/1.1.3 (" + the operating system's name + ")". Any thread. */
+/** "KALVEX/" + the running version + " (" + the operating system's name + ")". Any thread. */
 juce::String userAgent();
 } // namespace velk::online

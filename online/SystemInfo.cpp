@@ -1,14 +1,13 @@
 #include "SystemInfo.h"
 
 #include "Diagnostics.h"
+#include "ProductInfo.h"
 #include "core/params/ParameterIds.h"
 
 namespace vindral::ui
 {
 namespace
 {
-constexpr int buildNumber = 40;
-
 /** The parameter's own text for its current value, or "?" when there is no such parameter. */
 juce::String valueText (const juce::AudioProcessor& processor, const char* id)
 {
@@ -23,7 +22,7 @@ juce::String valueText (const juce::AudioProcessor& processor, const char* id)
 
 juce::String systemInfoText (const juce::AudioProcessor& processor)
 {
-    auto lines = velk::diag::environmentReport (processor, buildNumber);
+    auto lines = velk::diag::environmentReport (processor, velk::online::productBuild);
 
     lines.add ("Setup: preamp " + valueText (processor, kalvex::ids::preamp) + ", EQ " + valueText (processor, kalvex::ids::eqIn)
                + ", stereo " + valueText (processor, kalvex::ids::stereo) + ", range " + valueText (processor, kalvex::ids::range)

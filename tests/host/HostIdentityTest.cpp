@@ -1,7 +1,10 @@
 // What a VST3 host sees of the built bundle: identity, buses, layouts, latency,
 // parameters, audio and state.
 
+#include "online/HttpFetch.h"
+#include "online/SystemInfo.h"
 #include "support/HostedPlugin.h"
+#include "ui/editor/AboutCard.h"
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow")
 #include <pluginterfaces/base/ipluginbase.h>
@@ -114,6 +117,26 @@ TEST (HostIdentity, DescriptionSeenByTheHost)
     EXPECT_FALSE (d.isInstrument);
     EXPECT_EQ (d.numInputChannels, 2);
     EXPECT_EQ (d.numOutputChannels, 2);
+}
+
+TEST (HostIdentity, OneVersionAndBuildNumberEverywhere)
+{
+    // The bundle's version (the plug-in identity in CMake) is the one the About card,
+    // the system report and the update request show, and the build number is the
+    // build's: none of them is written a second time in the code.
+    const auto& d = hostedDescription();
+    EXPECT_EQ (d.version, KALVEX_VERSION);
+
+    const auto info = vindral::ui::aboutInfo();
+    EXPECT_EQ (info.version, d.version);
+    EXPECT_EQ (info.build, KALVEX_BUILD_NUMBER);
+
+    auto plugin = loadHosted();
+    ASSERT_NE (plugin, nullptr);
+    const auto report = vindral::ui::systemInfoText (*plugin);
+    EXPECT_TRUE (report.startsWith ("KALVEX " + d.version + " (build " + juce::String (KALVEX_BUILD_NUMBER) + ", ")) << report;
+
+    EXPECT_TRUE (velk::online::userAgent().startsWith ("KALVEX/" + d.version + " (")) << velk::online::userAgent();
 }
 
 TEST (HostIdentity, BusesLayoutsLatencyAndMidi)

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "ui/look/Theme.h"
+
 #include <array>
 
 /** Shared pieces of the front-panel art generator. Everything is drawn in panel
@@ -45,13 +47,13 @@ struct Screen
 Screen screen();
 
 //==============================================================================
-// The panel's own ink and metal colours (the interface palette lives in velk::theme).
+// The panel's own ink and metal colours, by their palette names (velk::theme).
 namespace ink
 {
-inline const juce::Colour text { 0xFF10282Au };   ///< printed ink
-inline const juce::Colour captionOn { 0xFF1A1A12u };
-inline const juce::Colour captionOff { 0xFFD9E4DFu };
-inline const juce::Colour brass { 0xFF8A6A3Au };
+inline const juce::Colour text { velk::theme::pine };   ///< printed ink
+inline const juce::Colour captionOn { velk::theme::coal };
+inline const juce::Colour captionOff { velk::theme::frost };
+inline const juce::Colour brass { velk::theme::brass };
 } // namespace ink
 
 /** The light comes from the upper right: highlights on upper-right edges,

@@ -192,7 +192,7 @@ Sample shadeIvory (const KnobStyle& s, float x, float y, float angle, float pixe
     Sample out;
     out.alpha = 1.0f - smoothstep (edgeRadius - aa, edgeRadius + aa, rho);
 
-    const auto bone = rgb (0xFFF2E8D5), metal = rgb (0xFFC9CDD2);
+    const auto bone = rgb (velk::theme::bone.getARGB()), metal = rgb (0xFFC9CDD2);
     const auto capRadius = 0.47f;
 
     if (rho < capRadius)
@@ -244,7 +244,7 @@ struct KnobPart
 
 std::vector<KnobPart> knobParts()
 {
-    const auto cream = rgb (0xFFF2E8D5), inkColour = rgb (0xFF10282A);
+    const auto cream = rgb (velk::theme::bone.getARGB()), inkColour = rgb (velk::theme::pine.getARGB());
     std::vector<KnobPart> parts;
     parts.push_back ({ "input", { true, 36, 1.07f, inkColour } });
     parts.push_back ({ "output", { true, 36, 1.07f, inkColour } });

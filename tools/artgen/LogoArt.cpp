@@ -31,7 +31,8 @@ bool save (const juce::File& file, const juce::String& text)
     return file.appendText (text, false, false, "\n");
 }
 
-constexpr juce::uint32 creamArgb = 0xFFF2E8D5, darkArgb = 0xFF10282A, brickArgb = 0xFFB23A2E;
+const juce::uint32 creamArgb = velk::theme::bone.getARGB(), darkArgb = velk::theme::pine.getARGB(),
+                   brickArgb = velk::theme::brick.getARGB();
 
 /** KALVEX in the letter colour and EQ in brick, filling 604.4 x 120. */
 juce::String wordmark (juce::uint32 letters)

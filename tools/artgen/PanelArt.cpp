@@ -337,11 +337,11 @@ void drawScreen (juce::Graphics& g)
     g.fillRoundedRectangle (bezel, 4.0f);
     g.setColour (juce::Colours::white.withAlpha (0.14f));
     g.drawRoundedRectangle (bezel.reduced (0.4f), 3.8f, 0.6f);
-    g.setColour (juce::Colour (0xFF141616));
+    g.setColour (velk::theme::onyx);
     g.fillRoundedRectangle (r.expanded (2.0f), 2.5f);
 
     // the glass: a dark face, lighter in the middle
-    g.setColour (juce::Colour (0xFF1B1F1F));
+    g.setColour (velk::theme::basalt);
     g.fillRect (r);
     g.setGradientFill (juce::ColourGradient (juce::Colour (0x18A8D8C8), r.getCentreX(), r.getCentreY() - 10.0f,
                                              juce::Colour (0x00000000), r.getX(), r.getY(), true));
@@ -350,7 +350,8 @@ void drawScreen (juce::Graphics& g)
     const juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (r.toNearestInt());
 
-    const juce::Colour grid (0x3394C8B8), faint (0x1494C8B8);
+    const juce::Colour grid (velk::theme::celadon.withAlpha ((juce::uint8) 0x33)),
+                       faint (velk::theme::celadon.withAlpha ((juce::uint8) 0x14));
     const auto top = r.getY() + 6.0f, bottom = r.getBottom() - 6.0f;
     const auto left = r.getX() + 6.0f, right = r.getRight() - 6.0f;
 
@@ -389,7 +390,7 @@ void drawScreen (juce::Graphics& g)
     }
 
     text (g, "CURVE", { r.getX() + 12.0f, r.getY() + 8.0f, 60.0f, 11.0f }, juce::Justification::topLeft, 1, 9.0f, 0.06f,
-          juce::Colour (0x9994C8B8));
+          velk::theme::celadon.withAlpha ((juce::uint8) 0x99));
 
     // glass: a soft reflection across the upper right and a shadow under the bezel's lip
     // (one radial gradient over the whole glass, fading to nothing: no edge anywhere)
@@ -412,7 +413,7 @@ void drawScreenLabels (juce::Graphics& g)
 {
     const auto s = screen();
     const auto r = s.rect;
-    const juce::Colour labels (0xB210282A);
+    const juce::Colour labels (velk::theme::pine.withAlpha ((juce::uint8) 0xB2));
 
     for (float f : { 20.0f, 50.0f, 100.0f, 200.0f, 500.0f, 1000.0f, 2000.0f, 5000.0f, 10000.0f, 20000.0f })
     {

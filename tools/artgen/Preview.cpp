@@ -59,7 +59,7 @@ juce::Image composite (const juce::File& folder, int scale)
         const auto x = s.x0 + t * (s.x1 - s.x0), y = s.mid - db * s.dbPx / s.db;
         if (i == 0) curve.startNewSubPath (x, y); else curve.lineTo (x, y);
     }
-    const juce::Colour amber (0xFFFFB04A);
+    const juce::Colour amber (velk::theme::amber);
     g.saveState();
     g.reduceClipRegion (s.rect.reduced (1.0f).toNearestInt());
     for (auto [width, alpha] : { std::pair<float, float> { 10.0f, 0.05f }, { 6.0f, 0.1f }, { 3.5f, 0.2f }, { 2.0f, 1.0f } })

@@ -269,11 +269,6 @@ void AboutCard::paint (juce::Graphics& g)
 //==============================================================================
 namespace vindral::ui
 {
-namespace
-{
-constexpr int buildNumber = 40;
-} // namespace
-
 velk::AboutInfo aboutInfo()
 {
     velk::AboutInfo info;
@@ -283,7 +278,7 @@ velk::AboutInfo aboutInfo()
     info.wordmark = loadEmbeddedSvg ("wordmark-cream.svg");
     info.makerLogo = loadEmbeddedSvg ("velk-horizontal-reversed.svg");
     info.version = velk::online::productVersion;
-    info.build = buildNumber;
+    info.build = velk::online::productBuild;
     info.credit = juce::String::fromUTF8 ("Typefaces: Barlow (SIL Open Font License) and DejaVu Sans · built with JUCE");
     info.manualUrl = manualPageUrl();
     info.websiteUrl = makerWebsiteUrl();

@@ -105,9 +105,9 @@ private:
 namespace vindral::ui
 {
 /** This plug-in's about information: "KALVEX EQ", "7-BAND PASSIVE EQ", the embedded
-    logos, version 1.1.3 build 40, credits, the manual page and web address, the
-    current glass accent colour, aboutUpdateStatus and openManual. checkForUpdates is
-    left empty for the editor to fill. Message thread. */
+    logos, the running version and build number (online/ProductInfo.h), credits, the
+    manual page and web address, the current glass accent colour, aboutUpdateStatus
+    and openManual. checkForUpdates is left empty for the editor to fill. Message thread. */
 velk::AboutInfo aboutInfo();
 
 /** The update state for the about card: 2 and the latest version while the checker

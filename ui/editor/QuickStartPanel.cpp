@@ -14,6 +14,22 @@ constexpr int tileWidth = 334, tileHeight = 128;
 constexpr int tileStepX = 352, tileStepY = 146;
 constexpr int tilesLeft = 30, tilesTop = 112;
 constexpr int textInset = 22, textWidth = 294;
+constexpr float tileCorner = 6.0f;
+constexpr float tileTitleY = 18.0f, tileTitleHeight = 30.0f;       ///< from the tile's top
+constexpr int tileDescriptionY = 52, tileDescriptionHeight = 22;  ///< from the tile's top
+constexpr int tileSummaryY = 86, tileSummaryHeight = 20;          ///< from the tile's top
+
+/** The header band, logo and texts above the tiles, and the row of keys below them. */
+constexpr float headerCentreX = 550.0f, headerHeight = 60.0f;
+constexpr float logoX = 30.0f, logoY = 16.0f, logoWidth = 122.0f, logoHeight = 49.0f;
+constexpr float fallbackTitleY = 22.0f, fallbackTitleHeight = 40.0f;
+constexpr float headingX = 176.0f, headingY = 26.0f, headingHeight = 32.0f;
+constexpr float introX = 30.0f, introY = 72.0f, introHeight = 24.0f;
+constexpr float reopenHintX = 490.0f, reopenHintY = 419.0f, reopenHintHeight = 24.0f;
+constexpr int toggleX = 26, toggleY = 418, toggleWidth = 200, toggleHeight = 26;
+constexpr int keysY = 412, keyHeight = 38;
+constexpr int startX = 960, startWidth = 110;
+constexpr int browseAllWidth = 152, browseAllOffset = 164;  ///< BROWSE ALL ends 12 units before START
 
 bool hasShiftCtrlOrAlt (const juce::ModifierKeys& mods)
 {
@@ -116,9 +132,9 @@ void QuickStartPanel::select (int index)
 //==============================================================================
 void QuickStartPanel::resized()
 {
-    showAtStartupToggle.setBounds (26, 418, 200, 26);
-    startButton.setBounds (960, 412, 110, 38);
-    browseAllButton.setBounds (startButton.getX() - 164, 412, 152, 38);
+    showAtStartupToggle.setBounds (toggleX, toggleY, toggleWidth, toggleHeight);
+    startButton.setBounds (startX, keysY, startWidth, keyHeight);
+    browseAllButton.setBounds (startButton.getX() - browseAllOffset, keysY, browseAllWidth, keyHeight);
 }
 
 void QuickStartPanel::mouseMove (const juce::MouseEvent& e)
@@ -173,19 +189,20 @@ void QuickStartPanel::paint (juce::Graphics& g)
 {
     using namespace velk;
 
-    g.setGradientFill (juce::ColourGradient (theme::brick.withAlpha ((juce::uint8) 0x29), 550.0f, 0.0f,
-                                             theme::brick.withAlpha ((juce::uint8) 0), 550.0f, 60.0f, false));
-    g.fillRect (juce::Rectangle<int> (0, 0, panelWidth, 60));
+    g.setGradientFill (juce::ColourGradient (theme::brick.withAlpha ((juce::uint8) 0x29), headerCentreX, 0.0f,
+                                             theme::brick.withAlpha ((juce::uint8) 0), headerCentreX, headerHeight, false));
+    g.fillRect (juce::Rectangle<int> (0, 0, panelWidth, (int) headerHeight));
 
     if (logo != nullptr)
-        logo->drawWithin (g, { 30.0f, 16.0f, 122.0f, 49.0f },
+        logo->drawWithin (g, { logoX, logoY, logoWidth, logoHeight },
                           juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid, 1.0f);
     else
-        parts::drawLabel (g, "KALVEX EQ", 30.0f, 22.0f, 40.0f, 0, fonts::font (2, 34.0f, 0.04f), theme::bone);
+        parts::drawLabel (g, "KALVEX EQ", logoX, fallbackTitleY, fallbackTitleHeight, 0, fonts::font (2, 34.0f, 0.04f),
+                          theme::bone);
 
-    parts::drawLabel (g, "QUICK START", 176.0f, 26.0f, 32.0f, 0, fonts::font (1, 22.0f, 0.18f), theme::creamTint);
-    parts::drawLabel (g, "Pick a starting point. Every tile is a factory preset you can tweak and save.", 30.0f, 72.0f,
-                      24.0f, 0, fonts::font (5, 14.0f, 0.0f), theme::pearlTint);
+    parts::drawLabel (g, "QUICK START", headingX, headingY, headingHeight, 0, fonts::font (1, 22.0f, 0.18f), theme::creamTint);
+    parts::drawLabel (g, "Pick a starting point. Every tile is a factory preset you can tweak and save.", introX, introY,
+                      introHeight, 0, fonts::font (5, 14.0f, 0.0f), theme::pearlTint);
 
     for (int i = 0; i < (int) tiles.size(); ++i)
     {
@@ -194,37 +211,38 @@ void QuickStartPanel::paint (juce::Graphics& g)
         const bool isSelected = i == selected;
         const auto x = (float) r.getX(), y = (float) r.getY();
 
-        g.setColour (juce::Colour (isSelected ? 0xE0263049u : 0xD00C1120u));
-        g.fillRoundedRectangle (r.toFloat(), 6.0f);
+        g.setColour (isSelected ? theme::indigo.withAlpha ((juce::uint8) 0xE0) : theme::midnight.withAlpha ((juce::uint8) 0xD0));
+        g.fillRoundedRectangle (r.toFloat(), tileCorner);
 
         const juce::Rectangle<float> rim (x + 0.5f, y + 0.5f, (float) tileWidth - 1.0f, (float) tileHeight - 1.0f);
         if (isSelected)
         {
             g.setColour (theme::brick);
-            g.drawRoundedRectangle (rim, 6.0f, 1.5f);
+            g.drawRoundedRectangle (rim, tileCorner, 1.5f);
         }
         else
         {
             g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x1F));
-            g.drawRoundedRectangle (rim, 6.0f, 1.0f);
+            g.drawRoundedRectangle (rim, tileCorner, 1.0f);
         }
 
-        parts::drawLabel (g, tile.title, x + (float) textInset, y + 18.0f, 30.0f, 0, fonts::font (1, 21.0f, 0.1f),
-                          theme::creamTint);
+        parts::drawLabel (g, tile.title, x + (float) textInset, y + tileTitleY, tileTitleHeight, 0,
+                          fonts::font (1, 21.0f, 0.1f), theme::creamTint);
 
         g.setColour (theme::creamTint.withAlpha ((juce::uint8) 0xD9));
         g.setFont (fonts::font (5, 14.0f, 0.0f));
-        g.drawFittedText (tile.description, { r.getX() + textInset, r.getY() + 52, textWidth, 22 },
+        g.drawFittedText (tile.description,
+                          { r.getX() + textInset, r.getY() + tileDescriptionY, textWidth, tileDescriptionHeight },
                           juce::Justification::centredLeft, 1, 0.9f);
 
         g.setColour (isSelected ? theme::bone : theme::hazeTint);
         g.setFont (fonts::font (5, 12.0f, 0.02f));
-        g.drawFittedText (tile.summary, { r.getX() + textInset, r.getY() + 86, textWidth, 20 },
+        g.drawFittedText (tile.summary, { r.getX() + textInset, r.getY() + tileSummaryY, textWidth, tileSummaryHeight },
                           juce::Justification::centredLeft, 1, 0.9f);
     }
 
-    parts::drawLabel (g, juce::String ("Click the ") + "KALVEX EQ" + " logo to open this again", 490.0f, 419.0f, 24.0f,
-                      1, fonts::font (5, 12.0f, 0.02f), theme::hazeTint);
+    parts::drawLabel (g, juce::String ("Click the ") + "KALVEX EQ" + " logo to open this again", reopenHintX, reopenHintY,
+                      reopenHintHeight, 1, fonts::font (5, 12.0f, 0.02f), theme::hazeTint);
 }
 
 //==============================================================================

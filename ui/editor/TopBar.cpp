@@ -19,6 +19,38 @@ constexpr float nameTextLeft = 154.9f;
 constexpr float nameTextLimit = 407.9f;
 constexpr float badgeRightEdge = 412.9f;
 
+/** The bar's layout in its units: the bar's size, the logo and wordmark boxes, the
+    name field's outline and text row, and the badge. */
+constexpr int barWidth = 1000, barHeight = 40;
+constexpr float backgroundSplitY = 39.0f;  ///< where the gradient and the sheen end and the dark bottom line begins
+constexpr float logoX = 12.0f, logoY = 7.5f, logoSize = 24.0f;
+constexpr float fallbackMonogramScale = 0.078125f;  ///< the 256-unit mark drawn 20 units wide
+constexpr float fallbackMonogramX = 14.0f, fallbackMonogramY = 9.5f;
+constexpr float wordmarkX = 44.0f, wordmarkY = 11.0f, wordmarkHeight = 17.0f;
+constexpr float wordmarkEndBeforePrevKey = 50.0f;  ///< the wordmark box's width is the previous key's x less this
+constexpr int titleY = 8, titleHeight = 23;
+constexpr float fieldCorner = 3.0f;
+constexpr float fieldOutlineX = 142.4f, fieldOutlineY = 7.0f, fieldOutlineWidth = 275.0f, fieldOutlineHeight = 25.0f;
+constexpr float fieldTextY = 6.5f, fieldTextHeight = 26.0f;
+constexpr float nameWidthOffset = 158.9f;  ///< the name's width is the text limit less the tag's width less this
+constexpr float tagPadding = 8.0f, badgeGap = 8.0f, badgePadding = 16.0f;
+constexpr float badgeY = 11.5f, badgeHeight = 16.0f, badgeCorner = 4.0f, badgeTextSlack = 4.0f;
+
+/** A key's place: x, y, width, height. The slot, copy and menu keys keep their distance
+    from the bar's right end: their x is counted from the bar's width less `rightKeysBase`. */
+struct KeyPlace
+{
+    float x;
+    int y, width, height;
+};
+
+constexpr float rightKeysBase = 900.0f;
+constexpr KeyPlace prevPlace { 114.0f, 8, 22, 23 }, nextPlace { 424.0f, 8, 22, 23 }, defaultPlace { 452.0f, 8, 24, 23 },
+                   savePlace { 482.0f, 8, 40, 23 }, saveAsPlace { 528.0f, 8, 54, 23 }, undoPlace { 588.0f, 8, 28, 24 },
+                   redoPlace { 622.0f, 8, 28, 24 };
+constexpr KeyPlace slotAPlace { 739.4f, 8, 24, 23 }, slotBPlace { 769.3f, 8, 24, 23 }, copyPlace { 799.2f, 8, 52, 23 },
+                   menuPlace { 859.2f, 7, 29, 25 };
+
 juce::String glyph (juce::juce_wchar c)
 {
     return juce::String::charToString (c);
@@ -124,7 +156,7 @@ TopBar::TopBar (const juce::String& titleText)
     addAndMakeVisible (menuKey);
 
     setSlot (0, juce::String::fromUTF8 ("A \xe2\x86\x92 B"));
-    setSize (1000, 40);
+    setSize (barWidth, barHeight);
 }
 
 TopBar::~TopBar() = default;
@@ -189,8 +221,8 @@ juce::Rectangle<float> TopBar::badgeBounds() const
     if (badgeText.isEmpty())
         return {};
 
-    const auto w = textWidth (fonts::font (2, 10.0f, 0.12f), badgeText) + 16.0f;
-    return { badgeRightEdge - w, 11.5f, w, 16.0f };
+    const auto w = textWidth (fonts::font (2, 10.0f, 0.12f), badgeText) + badgePadding;
+    return { badgeRightEdge - w, badgeY, w, badgeHeight };
 }
 
 void TopBar::repaintNameField()
@@ -201,23 +233,23 @@ void TopBar::repaintNameField()
 //==============================================================================
 void TopBar::resized()
 {
-    const auto d = (float) getWidth() - 900.0f;
-    const auto place = [] (juce::Component& key, float x, int y, int w, int h)
+    const auto d = (float) getWidth() - rightKeysBase;
+    const auto place = [] (juce::Component& key, float x, const KeyPlace& p)
     {
-        key.setBounds (juce::roundToInt (x), y, w, h);
+        key.setBounds (juce::roundToInt (x), p.y, p.width, p.height);
     };
 
-    place (prevKey, 114.0f, 8, 22, 23);
-    place (nextKey, 424.0f, 8, 22, 23);
-    place (defaultKey, 452.0f, 8, 24, 23);
-    place (saveKey, 482.0f, 8, 40, 23);
-    place (saveAsKey, 528.0f, 8, 54, 23);
-    place (undoKey, 588.0f, 8, 28, 24);
-    place (redoKey, 622.0f, 8, 28, 24);
-    place (slotAKey, d + 739.4f, 8, 24, 23);
-    place (slotBKey, d + 769.3f, 8, 24, 23);
-    place (copyKey, d + 799.2f, 8, 52, 23);
-    place (menuKey, d + 859.2f, 7, 29, 25);
+    place (prevKey, prevPlace.x, prevPlace);
+    place (nextKey, nextPlace.x, nextPlace);
+    place (defaultKey, defaultPlace.x, defaultPlace);
+    place (saveKey, savePlace.x, savePlace);
+    place (saveAsKey, saveAsPlace.x, saveAsPlace);
+    place (undoKey, undoPlace.x, undoPlace);
+    place (redoKey, redoPlace.x, redoPlace);
+    place (slotAKey, d + slotAPlace.x, slotAPlace);
+    place (slotBKey, d + slotBPlace.x, slotBPlace);
+    place (copyKey, d + copyPlace.x, copyPlace);
+    place (menuKey, d + menuPlace.x, menuPlace);
 }
 
 void TopBar::rebuildBackground (float scale)
@@ -232,13 +264,13 @@ void TopBar::rebuildBackground (float scale)
     {
         juce::Graphics cg (backgroundCache);
         cg.addTransform (juce::AffineTransform::scale (scale));
-        cg.setGradientFill (juce::ColourGradient (nightTint, 0.0f, 0.0f, abyssTint, 0.0f, 39.0f, false));
+        cg.setGradientFill (juce::ColourGradient (nightTint, 0.0f, 0.0f, abyssTint, 0.0f, backgroundSplitY, false));
         cg.fillRect (0.0f, 0.0f, w, h);
         cg.setColour (scaledRgb (abyssTint, 0.625f));
-        cg.fillRect (0.0f, 39.0f, w, h - 39.0f);
+        cg.fillRect (0.0f, backgroundSplitY, w, h - backgroundSplitY);
     }
 
-    parts::applySheen (backgroundCache, juce::roundToInt (39.0f * scale));
+    parts::applySheen (backgroundCache, juce::roundToInt (backgroundSplitY * scale));
 }
 
 void TopBar::paint (juce::Graphics& g)
@@ -257,71 +289,75 @@ void TopBar::paint (juce::Graphics& g)
     // 2. Monogram.
     if (monogram != nullptr)
     {
-        monogram->drawWithin (g, { 12.0f, 7.5f, 24.0f, 24.0f }, juce::RectanglePlacement::centred, 1.0f);
+        monogram->drawWithin (g, { logoX, logoY, logoSize, logoSize }, juce::RectanglePlacement::centred, 1.0f);
     }
     else
     {
         g.setColour (creamTint);
-        g.fillPath (fallbackMonogram(), juce::AffineTransform::scale (0.078125f).translated (14.0f, 9.5f));
+        g.fillPath (fallbackMonogram(),
+                    juce::AffineTransform::scale (fallbackMonogramScale).translated (fallbackMonogramX, fallbackMonogramY));
     }
 
     // 3. Wordmark, or the title in its place.
     const auto prevX = (float) prevKey.getX();
     if (wordmark != nullptr)
     {
-        wordmark->drawWithin (g, { 44.0f, 11.0f, juce::jmax (0.0f, prevX - 50.0f), 17.0f },
+        wordmark->drawWithin (g, { wordmarkX, wordmarkY, juce::jmax (0.0f, prevX - wordmarkEndBeforePrevKey), wordmarkHeight },
                               juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid, 1.0f);
     }
     else
     {
         g.setColour (creamTint);
         g.setFont (fonts::font (2, 16.0f, 0.08f));
-        g.drawFittedText (title, { 44, 8, juce::roundToInt (prevX - 50.0f), 23 }, juce::Justification::centredLeft, 1, 0.7f);
+        g.drawFittedText (title, { (int) wordmarkX, titleY, juce::roundToInt (prevX - wordmarkEndBeforePrevKey), titleHeight },
+                          juce::Justification::centredLeft, 1, 0.7f);
     }
 
     // 4. The sunken preset-name field.
     const auto field = nameBounds();
     juce::Path fieldPath;
-    fieldPath.addRoundedRectangle (field, 3.0f);
+    fieldPath.addRoundedRectangle (field, fieldCorner);
     g.setColour (scaledRgb (abyssTint, 0.6666667f));
     g.fillPath (fieldPath);
     parts::innerShadow (g, fieldPath, juce::Colours::black, 0.0f, 1.0f, 3.0f);
     g.setColour (nameHovered ? steelTint : slateTint);
-    g.drawRoundedRectangle (142.4f, 7.0f, 275.0f, 25.0f, 3.0f, 1.0f);
+    g.drawRoundedRectangle (fieldOutlineX, fieldOutlineY, fieldOutlineWidth, fieldOutlineHeight, fieldCorner, 1.0f);
 
     // 5.-7. Tag at the right end, name before it.
     const auto badge = badgeBounds();
-    const auto limit = badgeText.isEmpty() ? nameTextLimit : badge.getX() - 8.0f;
+    const auto limit = badgeText.isEmpty() ? nameTextLimit : badge.getX() - badgeGap;
 
     const auto tagFont = fonts::font (1, 10.0f, 0.12f);
-    const auto tagWidth = presetTag.isEmpty() ? 0.0f : textWidth (tagFont, presetTag) + 8.0f;
+    const auto tagWidth = presetTag.isEmpty() ? 0.0f : textWidth (tagFont, presetTag) + tagPadding;
     if (tagWidth > 0.0f)
     {
         g.setFont (tagFont);
         g.setColour (duskTint);
-        g.drawText (presetTag, juce::Rectangle<float> (limit - tagWidth, 6.5f, tagWidth, 26.0f),
+        g.drawText (presetTag, juce::Rectangle<float> (limit - tagWidth, fieldTextY, tagWidth, fieldTextHeight),
                     juce::Justification::centredRight, false);
     }
 
     g.setFont (fonts::font (1, 12.5f, 0.06f));
     g.setColour (creamTint);
-    g.drawText (presetName, juce::Rectangle<float> (nameTextLeft, 6.5f, limit - tagWidth - 158.9f, 26.0f),
+    g.drawText (presetName, juce::Rectangle<float> (nameTextLeft, fieldTextY, limit - tagWidth - nameWidthOffset, fieldTextHeight),
                 juce::Justification::centredLeft, true);
 
     // 8. Badge.
     if (badgeText.isNotEmpty())
     {
         g.setColour (gold.withAlpha ((juce::uint8) 0x29));
-        g.fillRoundedRectangle (badge, 4.0f);
+        g.fillRoundedRectangle (badge, badgeCorner);
         g.setColour (gold.withAlpha ((juce::uint8) 0x99));
-        g.drawRoundedRectangle (badge.getX() + 0.5f, badge.getY() + 0.5f, badge.getWidth() - 1.0f, 15.0f, 4.0f, 1.0f);
+        g.drawRoundedRectangle (badge.getX() + 0.5f, badge.getY() + 0.5f, badge.getWidth() - 1.0f, badgeHeight - 1.0f,
+                                badgeCorner, 1.0f);
 
         const auto badgeFont = fonts::font (2, 10.0f, 0.12f);
         const auto tw = textWidth (badgeFont, badgeText);
         g.setFont (badgeFont);
         g.setColour (wheat);
         g.drawText (badgeText,
-                    juce::Rectangle<float> (badge.getX() + badge.getWidth() / 2.0f - tw / 2.0f, badge.getY(), tw + 4.0f, badge.getHeight()),
+                    juce::Rectangle<float> (badge.getX() + badge.getWidth() / 2.0f - tw / 2.0f, badge.getY(), tw + badgeTextSlack,
+                                            badge.getHeight()),
                     juce::Justification::centredLeft, false);
     }
 }

@@ -34,9 +34,9 @@ ScreenGeometry screenGeometry()
 
 constexpr int curvePoints = 241;
 
-const juce::Colour gridColour { 0x3394C8B8u };
-const juce::Colour labelColour { 0xB210282Au };
-const juce::Colour titleColour { 0x9994C8B8u };
+const juce::Colour gridColour { velk::theme::celadon.withAlpha ((juce::uint8) 0x33) };
+const juce::Colour labelColour { velk::theme::pine.withAlpha ((juce::uint8) 0xB2) };
+const juce::Colour titleColour { velk::theme::celadon.withAlpha ((juce::uint8) 0x99) };
 
 juce::Colour amberAt (float alpha)
 {
@@ -47,10 +47,10 @@ void paintScreenFace (juce::Graphics& g, const ScreenGeometry& s, const std::fun
 {
     const auto& r = s.rect;
 
-    g.setColour (juce::Colour (0xFF141616));
+    g.setColour (velk::theme::onyx);
     g.fillRoundedRectangle (r.getX() - 6.0f, r.getY() - 6.0f, juce::jmax (r.getWidth() + 12.0f, 0.0f),
                             juce::jmax (r.getHeight() + 12.0f, 0.0f), 4.0f);
-    g.setColour (juce::Colour (0xFF1B1F1F));
+    g.setColour (velk::theme::basalt);
     g.fillRect (r);
 
     g.setFont (velk::fonts::font (1, 8.0f, 0.06f));

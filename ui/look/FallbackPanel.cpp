@@ -17,13 +17,13 @@ namespace
 {
 namespace colours
 {
-const juce::Colour ink { 0xFF10282Au };
-const juce::Colour lampOn { 0xFFFFF3A8u };
-const juce::Colour lampOff { 0xFF263232u };
-const juce::Colour darkKnob { 0xFF1C1D1Eu };
-const juce::Colour lampRing { 0xFF8A6A3Au };
-const juce::Colour captionOn { 0xFF1A1A12u };
-const juce::Colour captionOff { 0xFFD9E4DFu };
+const juce::Colour ink { velk::theme::pine };
+const juce::Colour lampOn { velk::theme::lamplight };
+const juce::Colour lampOff { velk::theme::graphite };
+const juce::Colour darkKnob { velk::theme::ebony };
+const juce::Colour lampRing { velk::theme::brass };
+const juce::Colour captionOn { velk::theme::coal };
+const juce::Colour captionOff { velk::theme::frost };
 const juce::Colour grooveDark { 0x22000000u };
 const juce::Colour grooveLight { 0x18FFFFFFu };
 const juce::Colour knobShadow { 0x40000000u };

@@ -218,7 +218,7 @@ void KalvexPanel::EditKey::paint (juce::Graphics& g)
     const auto second = panel.editingSecondSet;
     const auto mode = panel.channelMode();
 
-    g.setColour (juce::Colour (0xFF263232));
+    g.setColour (velk::theme::graphite);
     g.fillRoundedRectangle (0.5f, 0.5f, w, h, 3.0f);
 
     g.setColour (velk::theme::brick);
@@ -230,7 +230,7 @@ void KalvexPanel::EditKey::paint (juce::Graphics& g)
     for (int i = 0; i < 2; ++i)
     {
         const auto active = i == (second ? 1 : 0);
-        g.setColour (active ? velk::theme::bone : juce::Colour (0xFFD9E4DF));
+        g.setColour (active ? velk::theme::bone : velk::theme::frost);
         g.drawText (mode == 2 ? (i == 0 ? "M" : "S") : (i == 0 ? "L" : "R"),
                     juce::Rectangle<float> (0.5f + (float) i * half, 0.5f, juce::jmax (half, 0.0f), h),
                     juce::Justification::centred, true);

@@ -46,6 +46,22 @@ inline const juce::Colour moss  { 0xFF3D5C57u };
 inline const juce::Colour foam  { 0xFFE9F2EEu };
 inline const juce::Colour blush { 0xFFF7ECE6u };
 
+// The front panel's own drawing: the vector fallback, the stereo-mode key and the
+// curve screen (never tinted).
+inline const juce::Colour lamplight { 0xFFFFF3A8u }; ///< a lit lamp
+inline const juce::Colour graphite  { 0xFF263232u }; ///< an unlit lamp; the stereo-mode key's body
+inline const juce::Colour ebony     { 0xFF1C1D1Eu }; ///< the dark knob bodies
+inline const juce::Colour brass     { 0xFF8A6A3Au }; ///< the ring of the EQ-in lamp
+inline const juce::Colour coal      { 0xFF1A1A12u }; ///< the caption on a lit lamp
+inline const juce::Colour frost     { 0xFFD9E4DFu }; ///< the caption on an unlit lamp; the idle stereo-mode letter
+inline const juce::Colour onyx      { 0xFF141616u }; ///< the curve screen's frame
+inline const juce::Colour basalt    { 0xFF1B1F1Fu }; ///< the curve screen's face
+inline const juce::Colour celadon   { 0xFF94C8B8u }; ///< the curve screen's grid and title (translucent)
+
+// The quick-start tiles (translucent over the glass).
+inline const juce::Colour indigo   { 0xFF263049u }; ///< the selected tile
+inline const juce::Colour midnight { 0xFF0C1120u }; ///< the other tiles
+
 // Accent-tinted colours.
 inline const juce::Colour nightTint { tint (night) };
 inline const juce::Colour slateTint { tint (slate) };

@@ -3,6 +3,7 @@
 #include "ui/editor/Dialogs.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Theme.h"
+#include "ui/presets/PresetBrowserLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,14 +13,7 @@ namespace velk
 {
 namespace
 {
-    // Layout, in the browser's own units.
-    constexpr int chipX = 28, chipWidth = 210, chipHeight = 29, chipPitch = 31;
-    constexpr int listTop = 108;          // chips and column headings start here
-    constexpr int rowsTop = 140, rowHeight = 38, rowPitch = 40;
-    constexpr int rowX = 262;             // rows start here; they are w - 300 wide
-    constexpr int rowRightMargin = 38;    // a row hit ends at w - 38
-    constexpr int starCellWidth = 34;
-    constexpr int fixedHeight = 108 + 72 + 32; // everything above, below and around the rows
+    using namespace presetBrowserLayout;
 
     const char* const searchHint = "Search presets, tags, descriptions...";
 
@@ -446,12 +440,12 @@ juce::Rectangle<int> PresetBrowser::chipBounds (int index) const
 
 juce::Rectangle<int> PresetBrowser::rowBounds (int drawnRow) const
 {
-    return { rowX, rowsTop + rowPitch * drawnRow, getWidth() - 300, rowHeight };
+    return { rowX, rowsTop + rowPitch * drawnRow, getWidth() - rowX - rowRightMargin, rowHeight };
 }
 
 juce::Rectangle<int> PresetBrowser::listBounds() const
 {
-    return { rowX, listTop, getWidth() - 290, getHeight() - 180 };
+    return { rowX, listTop, getWidth() - rowX - sideMargin, getHeight() - listTop - listBottomMargin };
 }
 
 juce::Rectangle<float> PresetBrowser::scrollThumb() const
@@ -463,9 +457,9 @@ juce::Rectangle<float> PresetBrowser::scrollThumb() const
         return {};
 
     const auto track = (float) (rowPitch * rows);
-    const auto thumb = juce::jmax (24.0f, track * (float) rows / (float) n);
+    const auto thumb = juce::jmax (scrollThumbMinLength, track * (float) rows / (float) n);
     const auto top = (float) rowsTop + (track - thumb) * (float) firstRow / (float) juce::jmax (1, n - rows);
-    return { (float) getWidth() - 32.0f, top, 3.0f, thumb };
+    return { (float) getWidth() - scrollThumbX, top, scrollThumbWidth, thumb };
 }
 
 juce::Rectangle<int> PresetBrowser::scrollTrack() const
@@ -473,7 +467,7 @@ juce::Rectangle<int> PresetBrowser::scrollTrack() const
     if ((int) visibleIndices().size() <= rowsVisible())
         return {};
 
-    return { getWidth() - rowRightMargin, rowsTop, rowRightMargin - 18, rowPitch * rowsVisible() };
+    return { getWidth() - rowRightMargin, rowsTop, rowRightMargin - scrollTrackRightEdge, rowPitch * rowsVisible() };
 }
 
 int PresetBrowser::rowAt (juce::Point<int> p) const
@@ -492,7 +486,7 @@ int PresetBrowser::rowAt (juce::Point<int> p) const
 
 bool PresetBrowser::inStarCell (juce::Point<int> p) const
 {
-    return p.x < rowX + std::min (getWidth() - 300, starCellWidth);
+    return p.x < rowX + std::min (getWidth() - rowX - rowRightMargin, starCellWidth);
 }
 
 void PresetBrowser::resized()
@@ -500,15 +494,15 @@ void PresetBrowser::resized()
     const auto w = getWidth();
     const auto h = getHeight();
 
-    userButton.setBounds (w - 120, 58, 92, 34);
-    factoryButton.setBounds (userButton.getX() - 100, 58, 92, 34);
-    searchBox.setBounds (28, 58, factoryButton.getX() - 44, 34);
+    userButton.setBounds (w - userKeyFromEnd, toolsY, sourceKeyWidth, toolsHeight);
+    factoryButton.setBounds (userButton.getX() - sourceKeyPitch, toolsY, sourceKeyWidth, toolsHeight);
+    searchBox.setBounds (sideMargin, toolsY, factoryButton.getX() - searchWidthOffset, toolsHeight);
 
-    const auto y = h - 50;
-    loadButton.setBounds (w - 138, y, 110, 36);
-    saveAsButton.setBounds (loadButton.getX() - 134, y, 124, 36);
-    deleteButton.setBounds (saveAsButton.getX() - 110, y, 100, 36);
-    keepOpenButton.setBounds (deleteButton.getX() - 134, y, 124, 36);
+    const auto y = h - footerKeysFromEnd;
+    loadButton.setBounds (w - loadFromEnd, y, loadWidth, footerKeyHeight);
+    saveAsButton.setBounds (loadButton.getX() - saveAsWidth - footerKeyGap, y, saveAsWidth, footerKeyHeight);
+    deleteButton.setBounds (saveAsButton.getX() - deleteWidth - footerKeyGap, y, deleteWidth, footerKeyHeight);
+    keepOpenButton.setBounds (deleteButton.getX() - keepOpenWidth - footerKeyGap, y, keepOpenWidth, footerKeyHeight);
 
     const auto visible = visibleIndices();
 

@@ -5,11 +5,14 @@
 
 #include "ui/look/Fonts.h"
 #include "ui/look/Theme.h"
+#include "ui/presets/PresetBrowserLayout.h"
 
 namespace velk
 {
 namespace
 {
+    using namespace presetBrowserLayout;
+
     /** Where the columns of a row sit: starts and widths along x. */
     struct Columns
     {
@@ -18,8 +21,8 @@ namespace
         bool hasChipColumn;
 
         Columns (int width, bool chipColumn)
-            : rowWidth ((float) width - 300.0f),
-              columnSpace (rowWidth - 34.0f),
+            : rowWidth ((float) (width - rowX - rowRightMargin)),
+              columnSpace (rowWidth - (float) starCellWidth),
               nameFraction (chipColumn ? 0.34f : 0.40f),
               categoryFraction (chipColumn ? 0.18f : 0.20f),
               chipFraction (chipColumn ? 0.14f : 0.0f),
@@ -28,12 +31,13 @@ namespace
         {
         }
 
-        float start (float fractionsBefore) const { return 296.0f + fractionsBefore * columnSpace; }
+        float start (float fractionsBefore) const { return (float) (rowX + starCellWidth) + fractionsBefore * columnSpace; }
+        float nameX() const     { return start (0.0f) + (float) nameTextInset; }
         float categoryX() const { return start (nameFraction); }
         float chipX() const     { return start (nameFraction + categoryFraction); }
         float settingsX() const { return start (nameFraction + categoryFraction + chipFraction); }
 
-        float nameWidth() const     { return juce::jmax (0.0f, nameFraction * columnSpace - 4.0f); }
+        float nameWidth() const     { return juce::jmax (0.0f, nameFraction * columnSpace - (float) nameTextInset); }
         float categoryWidth() const { return juce::jmax (0.0f, categoryFraction * columnSpace); }
         float chipWidth() const     { return juce::jmax (0.0f, chipFraction * columnSpace); }
         float settingsWidth() const { return juce::jmax (0.0f, settingsFraction * columnSpace); }
@@ -60,20 +64,22 @@ void PresetBrowser::paint (juce::Graphics& g)
     // 1. The panel behind chips and list.
     {
         juce::Path panel;
-        panel.addRoundedRectangle (18.0f, 98.0f, w - 36.0f, h - 168.0f, 8.0f);
+        const auto panelHeight = h - panelTop - panelBottomMargin;
+        panel.addRoundedRectangle (panelInset, panelTop, w - 2.0f * panelInset, panelHeight, panelCorner);
         g.setColour (theme::abyssTint.withAlpha (0.76f));
         g.fillPath (panel);
-        g.setGradientFill (juce::ColourGradient (theme::mist.withAlpha (0.04f), 0.0f, 98.0f,
-                                                 theme::mist.withAlpha (0.0f), 0.0f, 218.0f, false));
+        g.setGradientFill (juce::ColourGradient (theme::mist.withAlpha (0.04f), 0.0f, panelTop,
+                                                 theme::mist.withAlpha (0.0f), 0.0f, panelTop + panelSheenDepth, false));
         g.fillPath (panel);
         g.setColour (theme::mist.withAlpha (0.08f));
-        g.drawRoundedRectangle (18.5f, 98.5f, juce::jmax (0.0f, w - 37.0f), juce::jmax (0.0f, h - 169.0f), 8.0f, 1.0f);
+        g.drawRoundedRectangle (panelInset + 0.5f, panelTop + 0.5f, juce::jmax (0.0f, w - 2.0f * panelInset - 1.0f),
+                                juce::jmax (0.0f, panelHeight - 1.0f), panelCorner, 1.0f);
         g.setColour (theme::mist.withAlpha (0.10f));
-        g.fillRect (juce::Rectangle<float> (26.0f, 98.5f, w - 52.0f, 1.0f));
+        g.fillRect (juce::Rectangle<float> (panelTopLineInset, panelTop + 0.5f, w - 2.0f * panelTopLineInset, 1.0f));
     }
 
     // 2. Title.
-    text (g, "PRESETS", { 28.0f, 22.0f, 300.0f, 22.0f }, fonts::font (2, 16.0f, 0.3f), theme::fogTint,
+    text (g, "PRESETS", { (float) sideMargin, titleY, titleWidth, titleHeight }, fonts::font (2, 16.0f, 0.3f), theme::fogTint,
           juce::Justification::centredLeft, false);
 
     // 3. The search field's glass and magnifier.
@@ -81,7 +87,7 @@ void PresetBrowser::paint (juce::Graphics& g)
         const auto field = searchBox.getBounds().toFloat();
         paintGlassPanel (g, field);
 
-        const auto cx = field.getX() + 17.0f;
+        const auto cx = field.getX() + magnifierX;
         const auto cy = field.getY() + field.getHeight() * 0.5f - 1.0f;
         g.setColour (theme::hazeTint);
         g.drawEllipse (cx - 6.0f, cy - 6.0f, 12.0f, 12.0f, 1.6f);
@@ -94,26 +100,27 @@ void PresetBrowser::paint (juce::Graphics& g)
 
     for (int i = 0; i < chips.size(); ++i)
     {
-        const auto y = (float) (108 + 31 * i);
+        const auto y = (float) (listTop + chipPitch * i);
         const auto isCurrent = chips[i] == currentChip;
 
         if (isCurrent || i == hoverChip)
         {
             g.setColour (theme::mist.withAlpha (isCurrent ? 0.14f : 0.08f));
-            g.fillRoundedRectangle (chipBounds (i).toFloat(), 6.0f);
+            g.fillRoundedRectangle (chipBounds (i).toFloat(), corner);
         }
 
-        text (g, chips[i], { 40.0f, y, 198.0f, 29.0f }, chipLabelFont,
+        const auto chipTextWidth = (float) (chipWidth - chipTextInset);
+        text (g, chips[i], { (float) (chipX + chipTextInset), y, chipTextWidth, (float) chipHeight }, chipLabelFont,
               isCurrent ? theme::creamTint : theme::creamTint.withAlpha (0.92f), juce::Justification::centredLeft, false);
 
         const auto count = (int) filterIndices (chips[i], {}, recent).size();
-        text (g, juce::String (count), { 28.0f, y, 198.0f, 29.0f }, chipCountFont, theme::fogTint.withAlpha (0.8f),
-              juce::Justification::centredRight, false);
+        text (g, juce::String (count), { (float) chipX, y, chipTextWidth, (float) chipHeight }, chipCountFont,
+              theme::fogTint.withAlpha (0.8f), juce::Justification::centredRight, false);
     }
 
     // 5. The rule between chips and list.
     g.setColour (theme::mist.withAlpha (0.08f));
-    g.fillRect (juce::Rectangle<float> (250.0f, 108.0f, 1.0f, h - 180.0f));
+    g.fillRect (juce::Rectangle<float> ((float) ruleX, (float) listTop, 1.0f, h - (float) (listTop + listBottomMargin)));
 
     // 6. Column headings.
     const Columns columns (getWidth(), callbacks.extraColumnTitle.isNotEmpty());
@@ -122,17 +129,19 @@ void PresetBrowser::paint (juce::Graphics& g)
         const auto colour = theme::fogTint.withAlpha (0.85f);
         const auto left = juce::Justification::centredLeft;
 
-        text (g, "NAME", { 300.0f, 108.0f, columns.nameWidth(), 26.0f }, font, colour, left, false);
-        text (g, "CATEGORY", { columns.categoryX(), 108.0f, columns.categoryWidth(), 26.0f }, font, colour, left, false);
+        const auto top = (float) listTop, height = (float) headingHeight;
+
+        text (g, "NAME", { columns.nameX(), top, columns.nameWidth(), height }, font, colour, left, false);
+        text (g, "CATEGORY", { columns.categoryX(), top, columns.categoryWidth(), height }, font, colour, left, false);
 
         if (columns.hasChipColumn)
-            text (g, callbacks.extraColumnTitle, { columns.chipX(), 108.0f, columns.chipFraction * columns.columnSpace, 26.0f },
+            text (g, callbacks.extraColumnTitle, { columns.chipX(), top, columns.chipFraction * columns.columnSpace, height },
                   font, colour, left, false);
 
-        text (g, "SETTINGS", { columns.settingsX(), 108.0f, columns.settingsWidth(), 26.0f }, font, colour, left, false);
+        text (g, "SETTINGS", { columns.settingsX(), top, columns.settingsWidth(), height }, font, colour, left, false);
 
         g.setColour (theme::mist.withAlpha (0.08f));
-        g.fillRect (juce::Rectangle<float> (262.0f, 136.0f, columns.rowWidth, 1.0f));
+        g.fillRect (juce::Rectangle<float> ((float) rowX, (float) headingRuleY, columns.rowWidth, 1.0f));
     }
 
     // 7. The rows that fit; nothing else of the list is drawn.
@@ -150,8 +159,8 @@ void PresetBrowser::paint (juce::Graphics& g)
                         : currentChip == "User"       ? "Save a preset to see it here"
                         : currentChip == "Recent"     ? "Presets you load show up here"
                                                       : "No presets match";
-        text (g, hint, { 262.0f, 140.0f, columns.rowWidth, 80.0f }, fonts::font (1, 17.0f, 0.0f), theme::fogTint,
-              juce::Justification::centred, false);
+        text (g, hint, { (float) rowX, (float) rowsTop, columns.rowWidth, emptyHintHeight }, fonts::font (1, 17.0f, 0.0f),
+              theme::fogTint, juce::Justification::centred, false);
     }
     else if (n > rows)
     {
@@ -161,18 +170,21 @@ void PresetBrowser::paint (juce::Graphics& g)
 
     // 9. Footer.
     g.setColour (alphaByte (theme::mist, 20));
-    g.fillRect (juce::Rectangle<float> (28.0f, h - 68.0f, w - 56.0f, 1.0f));
+    g.fillRect (juce::Rectangle<float> ((float) sideMargin, h - footerTop, w - 2.0f * (float) sideMargin, 1.0f));
 
-    const auto footerWidth = keepOpenButton.isVisible() ? juce::jmin ((float) keepOpenButton.getX() - 44.0f, 520.0f) : 520.0f;
+    const auto footerWidth = keepOpenButton.isVisible()
+                               ? juce::jmin ((float) keepOpenButton.getX() - footerTextOffset, footerTextMaxWidth)
+                               : footerTextMaxWidth;
     const auto* selected = selectedItem();
 
     if (selected != nullptr && (selected->description.isNotEmpty() || ! selected->tags.isEmpty()))
     {
         const auto line = selected->description.isNotEmpty() ? selected->description : selected->name;
-        text (g, line, { 28.0f, h - 66.0f, footerWidth, 34.0f }, fonts::font (1, 16.0f, 0.03f),
+        text (g, line, { (float) sideMargin, h - descriptionTop, footerWidth, footerLineHeight }, fonts::font (1, 16.0f, 0.03f),
               alphaByte (theme::creamTint, 217), juce::Justification::bottomLeft, true);
-        text (g, tagsText (*selected).replace (" #", "  #"), { 28.0f, h - 34.0f, footerWidth, 34.0f },
-              fonts::font (1, 14.0f, 0.04f), theme::fogTint, juce::Justification::topLeft, true);
+        text (g, tagsText (*selected).replace (" #", "  #"),
+              { (float) sideMargin, h - footerLineHeight, footerWidth, footerLineHeight }, fonts::font (1, 14.0f, 0.04f),
+              theme::fogTint, juce::Justification::topLeft, true);
     }
     else
     {
@@ -182,15 +194,15 @@ void PresetBrowser::paint (juce::Graphics& g)
 
         const auto counts = juce::String (factory) + juce::String (juce::CharPointer_UTF8 (" factory \xc2\xb7 "))
                           + juce::String (user) + juce::String (juce::CharPointer_UTF8 (" user \xc2\xb7 Double-click to load"));
-        text (g, counts, { 28.0f, h - 68.0f, footerWidth, 68.0f }, fonts::font (1, 16.0f, 0.03f), theme::fogTint,
-              juce::Justification::centredLeft, false);
+        text (g, counts, { (float) sideMargin, h - footerTop, footerWidth, footerTop }, fonts::font (1, 16.0f, 0.03f),
+              theme::fogTint, juce::Justification::centredLeft, false);
     }
 }
 
 void PresetBrowser::paintRow (juce::Graphics& g, int r, const Item& item, juce::Colour accent) const
 {
     const Columns columns (getWidth(), callbacks.extraColumnTitle.isNotEmpty());
-    const auto y = (float) (140 + 40 * r);
+    const auto y = (float) (rowsTop + rowPitch * r);
     const auto key = keyOf (item);
     const auto left = juce::Justification::centredLeft;
 
@@ -198,26 +210,28 @@ void PresetBrowser::paintRow (juce::Graphics& g, int r, const Item& item, juce::
     if (key == selectedKey)
     {
         g.setColour (accent.withAlpha (0.3f));
-        g.fillRoundedRectangle (rowBounds (r).toFloat(), 6.0f);
+        g.fillRoundedRectangle (rowBounds (r).toFloat(), corner);
         g.setColour (accent.withAlpha (0.85f));
-        g.drawRoundedRectangle (262.5f, y + 0.5f, juce::jmax (0.0f, columns.rowWidth - 1.0f), 37.0f, 6.0f, 1.0f);
+        g.drawRoundedRectangle ((float) rowX + 0.5f, y + 0.5f, juce::jmax (0.0f, columns.rowWidth - 1.0f),
+                                (float) rowHeight - 1.0f, corner, 1.0f);
     }
     else if (r == hoverRow)
     {
         g.setColour (theme::mist.withAlpha (0.09f));
-        g.fillRoundedRectangle (rowBounds (r).toFloat(), 6.0f);
+        g.fillRoundedRectangle (rowBounds (r).toFloat(), corner);
     }
 
     // Star.
     const auto favourite = favourites.contains (key);
     text (g, juce::String (juce::CharPointer_UTF8 (favourite ? "\xe2\x98\x85" : "\xe2\x98\x86")),
-          { 262.0f, y, juce::jmin (columns.rowWidth, 34.0f), 38.0f }, fonts::font (2, 19.0f, 0.0f),
-          favourite ? theme::gold : theme::hazeTint.withAlpha (0.8f), juce::Justification::centred, false);
+          { (float) rowX, y, juce::jmin (columns.rowWidth, (float) starCellWidth), (float) rowHeight },
+          fonts::font (2, 19.0f, 0.0f), favourite ? theme::gold : theme::hazeTint.withAlpha (0.8f),
+          juce::Justification::centred, false);
 
     // Name, category.
-    text (g, item.name, { 300.0f, y, columns.nameWidth(), 38.0f }, fonts::font (1, 19.0f, 0.02f),
+    text (g, item.name, { columns.nameX(), y, columns.nameWidth(), (float) rowHeight }, fonts::font (1, 19.0f, 0.02f),
           item.hidden ? alphaByte (theme::creamTint, 128) : theme::creamTint, left, true);
-    text (g, item.category, { columns.categoryX(), y, columns.categoryWidth(), 38.0f }, fonts::font (1, 17.0f, 0.03f),
+    text (g, item.category, { columns.categoryX(), y, columns.categoryWidth(), (float) rowHeight }, fonts::font (1, 17.0f, 0.03f),
           theme::pearlTint, left, true);
 
     // Chip.
@@ -226,16 +240,17 @@ void PresetBrowser::paintRow (juce::Graphics& g, int r, const Item& item, juce::
         const auto look = callbacks.chipLook ? callbacks.chipLook (item)
                                              : ChipLook { theme::mist.withAlpha (0.12f), theme::creamTint };
         const auto font = fonts::font (2, 12.5f, 0.12f);
-        const auto width = juce::jmax (0.0f, juce::jmin (columns.chipWidth() - 4.0f, font.getStringWidthFloat (item.chip) + 14.0f));
-        const juce::Rectangle<float> box (columns.chipX(), y + 9.0f, width, 20.0f);
+        const auto width = juce::jmax (0.0f, juce::jmin (columns.chipWidth() - 4.0f,
+                                                         font.getStringWidthFloat (item.chip) + pillPadding));
+        const juce::Rectangle<float> box (columns.chipX(), y + pillY, width, pillHeight);
 
         g.setColour (look.fill);
-        g.fillRoundedRectangle (box, 4.0f);
+        g.fillRoundedRectangle (box, pillCorner);
         text (g, item.chip, box, font, look.text, juce::Justification::centred, false);
     }
 
     // Settings summary.
-    text (g, item.summary, { columns.settingsX(), y, juce::jmax (0.0f, columns.settingsWidth() - 8.0f), 38.0f },
+    text (g, item.summary, { columns.settingsX(), y, juce::jmax (0.0f, columns.settingsWidth() - 8.0f), (float) rowHeight },
           fonts::font (1, 17.0f, 0.03f), alphaByte (theme::pearlTint, 230), left, true);
 }
 } // namespace velk

@@ -44,9 +44,9 @@ namespace
         box.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
         box.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
         box.setColour (juce::TextEditor::shadowColourId, juce::Colours::transparentBlack);
-        box.setColour (juce::TextEditor::highlightColourId, juce::Colour (0xFFE4A43Cu).withAlpha ((juce::uint8) 76));
+        box.setColour (juce::TextEditor::highlightColourId, theme::gold.withAlpha ((juce::uint8) 76));
         box.setColour (juce::TextEditor::highlightedTextColourId, textColour);
-        box.setColour (juce::CaretComponent::caretColourId, juce::Colour (0xFFF5DEAEu));
+        box.setColour (juce::CaretComponent::caretColourId, theme::wheat);
     }
 
     bool withoutModifiers (const juce::KeyPress& key)
