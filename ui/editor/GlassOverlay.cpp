@@ -1,6 +1,7 @@
 #include "ui/editor/GlassOverlay.h"
 
 #include "ui/look/Fonts.h"
+#include "ui/look/ShadowCache.h"
 #include "ui/look/Theme.h"
 
 #include <algorithm>
@@ -306,7 +307,10 @@ void GlassOverlay::paint (juce::Graphics& g)
     juce::Path cardPath;
     cardPath.addRoundedRectangle (card, 16.0f);
 
-    juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0x73), 30, { 0, 8 }).drawForPath (g, cardPath);
+    // The shadow, 30 units soft and 8 down, from a mask made once per card size.
+    auto shadowShape = cardPath;
+    shadowShape.applyTransform (juce::AffineTransform::translation (0.0f, 8.0f));
+    parts::drawShadowForPath (g, shadowShape, juce::Colours::black.withAlpha ((juce::uint8) 0x73), 30);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
     if (backdrop.isValid())
@@ -326,6 +330,20 @@ void GlassOverlay::paint (juce::Graphics& g)
 
     g.setColour (theme::mist.withAlpha ((juce::uint8) 0x24));
     g.drawRoundedRectangle (rimOf (card), 16.0f, 1.0f);
+}
+
+juce::RectangleList<float> GlassOverlay::getOpaqueArea() const
+{
+    juce::RectangleList<float> area;
+
+    if (! backdrop.isValid())
+        return area;
+
+    // Inside the rim (one unit) and clear of the rounded corners (16 units).
+    const auto card = contentBounds.toFloat();
+    area.add (card.reduced (16.0f, 1.0f));
+    area.add (card.reduced (1.0f, 16.0f));
+    return area;
 }
 
 juce::Image GlassOverlay::makeBackdrop (const juce::Image& snapshot)

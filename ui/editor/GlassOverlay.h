@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/look/OpaqueCover.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -87,8 +89,14 @@ private:
 
     The overlay asks its owner to close it (`onClose`) on the close button, on
     Escape without modifiers and on a press outside the card; it never deletes
-    itself. The owner sizes it to cover the parent. */
-class GlassOverlay : public juce::Component
+    itself. The owner sizes it to cover the parent.
+
+    Painting costs little and is done only when something changes: the backdrop is
+    blurred once, the card's shadow is drawn from a mask made once per card size,
+    and the card (opaque over its blurred backdrop) is reported as an opaque cover,
+    so the components beneath do not repaint under it. */
+class GlassOverlay : public juce::Component,
+                     public OpaqueCover
 {
 public:
     /** Takes the content over. The parent is snapshotted once, here, for the
@@ -105,6 +113,10 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
     void mouseDown (const juce::MouseEvent& e) override;
+
+    /** The card without its rounded corners and rim, when it has a backdrop (the
+        backdrop is opaque); nothing otherwise. */
+    juce::RectangleList<float> getOpaqueArea() const override;
 
     /** The blurred quarter-size backdrop of a snapshot (invalid in, invalid out). */
     static juce::Image makeBackdrop (const juce::Image& snapshot);

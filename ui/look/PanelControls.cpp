@@ -78,7 +78,7 @@ void KalvexPanel::Control::setValue (float normalisedValue)
     if (std::abs (v - parameter->getValue()) > 1.0e-7f)
         parameter->setValueNotifyingHost (v);
 
-    panel.repaint();
+    panel.refresh();
 }
 
 void KalvexPanel::Control::setToDefault()
@@ -102,13 +102,13 @@ bool KalvexPanel::Control::hitTest (int x, int y)
 void KalvexPanel::Control::mouseEnter (const juce::MouseEvent&)
 {
     hovered = true;
-    panel.repaint();
+    panel.refresh();
 }
 
 void KalvexPanel::Control::mouseExit (const juce::MouseEvent&)
 {
     hovered = false;
-    panel.repaint();
+    panel.refresh();
 }
 
 void KalvexPanel::Control::mouseDown (const juce::MouseEvent& e)
@@ -162,7 +162,7 @@ void KalvexPanel::Control::mouseUp (const juce::MouseEvent&)
     parameter->endChangeGesture();
     gestureActive = false;
     dragged = false;
-    panel.repaint();
+    panel.refresh();
 }
 
 void KalvexPanel::Control::mouseDoubleClick (const juce::MouseEvent& e)
