@@ -332,10 +332,12 @@ void KalvexPanel::refresh()
         }
     }
 
-    // The learn pulse changes its alpha on every tick.
+    // The learn pulse changes its alpha on every tick, on every control of the
+    // parameter (each lamp of a group).
     if (learningId.isNotEmpty())
-        if (const auto* control = findControl (learningId))
-            dirty.add (control->getBounds().expanded (4));
+        for (const auto& control : controls)
+            if (control->getParameter().getParameterID() == learningId)
+                dirty.add (control->getBounds().expanded (4));
 
     // Any moved parameter may move the curves: look at them only then.
     if (parametersMoved() || everything)

@@ -145,6 +145,9 @@ public:
     /** The open value editor, or null. */
     juce::TextEditor* getValueEditor() const noexcept { return valueEditor.get(); }
 
+    /** The art copies resampled for the scales the panel was painted at. */
+    const ScaledArt& getScaledArt() const noexcept { return scaledArt; }
+
     /** The processor whose parameters the panel shows. */
     KalvexProcessor& getProcessor() const noexcept { return processor; }
 
