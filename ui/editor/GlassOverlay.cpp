@@ -301,6 +301,32 @@ void GlassOverlay::mouseDown (const juce::MouseEvent& e)
 
 void GlassOverlay::paint (juce::Graphics& g)
 {
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const juce::Point<int> size (getWidth(), getHeight());
+
+    if (frame.isNull() || std::abs (scale - frameScale) > 0.0005f || size != frameSize
+        || getGlassStrength() != frameStrength)
+    {
+        frameScale = scale;
+        frameSize = size;
+        frameStrength = getGlassStrength();
+        frame = juce::Image (juce::Image::ARGB, juce::jmax (1, (int) std::ceil ((float) size.x * scale)),
+                             juce::jmax (1, (int) std::ceil ((float) size.y * scale)), true, juce::SoftwareImageType());
+
+        juce::Graphics frameGraphics (frame);
+        frameGraphics.addTransform (juce::AffineTransform::scale (scale));
+        paintFrame (frameGraphics);
+    }
+
+    // Pixel for pixel: low quality makes JUCE copy the pixels to the nearest whole
+    // device pixel instead of resampling them.
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (frame, juce::AffineTransform::scale (1.0f / scale));
+}
+
+void GlassOverlay::paintFrame (juce::Graphics& g)
+{
     g.fillAll (juce::Colours::black.withAlpha ((juce::uint8) 0x59));
 
     const auto card = contentBounds.toFloat();

@@ -92,9 +92,11 @@ private:
     itself. The owner sizes it to cover the parent.
 
     Painting costs little and is done only when something changes: the backdrop is
-    blurred once, the card's shadow is drawn from a mask made once per card size,
-    and the card (opaque over its blurred backdrop) is reported as an opaque cover,
-    so the components beneath do not repaint under it. */
+    blurred once; the veil, the card's shadow and the card itself, which never
+    change while the overlay lives, are painted once per size and display scale
+    into an image of device pixels that later paints only copy; and the card
+    (opaque over its blurred backdrop) is reported as an opaque cover, so the
+    components beneath do not repaint under it. */
 class GlassOverlay : public juce::Component,
                      public OpaqueCover
 {
@@ -137,7 +139,14 @@ public:
     };
 
 private:
+    /** The veil, the shadow and the card (everything `paint` draws). */
+    void paintFrame (juce::Graphics& g);
+
     juce::Image backdrop;
+    juce::Image frame;          ///< `paintFrame` in device pixels, made on first paint
+    float frameScale = 0.0f;    ///< the device scale it was made for
+    juce::Point<int> frameSize; ///< the overlay size it was made for
+    float frameStrength = -1.0f; ///< the glass strength it was made with
     std::unique_ptr<juce::Component> content;
     juce::Point<int> contentSize;
     juce::Rectangle<int> contentBounds;

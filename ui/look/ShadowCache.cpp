@@ -1,5 +1,6 @@
 #include "ShadowCache.h"
 
+#include <cmath>
 #include <list>
 
 namespace velk::parts
@@ -9,13 +10,26 @@ namespace
 /** Masks kept at most: a card and its buttons and fields need a handful each. */
 constexpr size_t maxMasks = 48;
 
+/** A mask resampled to the device pixels it covers at one display scale and place. */
+struct DeviceCopy
+{
+    float scale = 0.0f;
+    juce::Point<int> at;          ///< where the mask was drawn, in units
+    juce::Rectangle<int> pixels;  ///< the device pixels it covers
+    juce::Image image;            ///< single channel
+};
+
 struct Mask
 {
-    juce::Path shape;            ///< the path moved so that the mask's top left is (0, 0)
+    juce::Path shape;             ///< the path moved so that the mask's top left is (0, 0)
     int radius = 0;
-    juce::Rectangle<int> size;   ///< the mask's bounds at (0, 0)
-    juce::Image image;           ///< single channel, blurred
+    juce::Rectangle<int> size;    ///< the mask's bounds at (0, 0)
+    juce::Image image;            ///< single channel, blurred
+    std::list<DeviceCopy> copies; ///< for scales other than 1, most recently used first
 };
+
+/** Device copies kept per mask (the same shape drawn in a few places or scales). */
+constexpr size_t maxCopies = 4;
 
 /** The kept masks, most recently used first; released when JUCE shuts down on the
     message thread (a later paint makes a new list). */
@@ -78,7 +92,7 @@ void blurMask (juce::Image& image, int radius)
             blurLine (bits.getPixelPointer (x, 0), bits.height, bits.lineStride);
 }
 
-const juce::Image& maskFor (const juce::Path& shape, int radius, juce::Rectangle<int> size)
+Mask& maskFor (const juce::Path& shape, int radius, juce::Rectangle<int> size)
 {
     auto& kept = masks();
 
@@ -87,12 +101,12 @@ const juce::Image& maskFor (const juce::Path& shape, int radius, juce::Rectangle
         if (it->radius == radius && it->size == size && it->shape == shape)
         {
             kept.splice (kept.begin(), kept, it); // most recently used first
-            return kept.front().image;
+            return kept.front();
         }
     }
 
     Mask mask { shape, radius, size, juce::Image (juce::Image::SingleChannel, size.getWidth(), size.getHeight(), true,
-                                                  juce::SoftwareImageType()) };
+                                                  juce::SoftwareImageType()), {} };
     {
         juce::Graphics g (mask.image);
         g.setColour (juce::Colours::white);
@@ -105,7 +119,47 @@ const juce::Image& maskFor (const juce::Path& shape, int radius, juce::Rectangle
     if (kept.size() > maxMasks)
         kept.pop_back();
 
-    return kept.front().image;
+    return kept.front();
+}
+
+/** The mask drawn at `at` (units) resampled once to device pixels at the scale, the
+    way drawing it there would resample it on every paint. */
+const DeviceCopy& deviceCopyOf (Mask& mask, juce::Point<int> at, float scale)
+{
+    auto& copies = mask.copies;
+
+    for (auto it = copies.begin(); it != copies.end(); ++it)
+    {
+        if (it->at == at && std::abs (it->scale - scale) < 0.0005f)
+        {
+            copies.splice (copies.begin(), copies, it);
+            return copies.front();
+        }
+    }
+
+    DeviceCopy copy;
+    copy.scale = scale;
+    copy.at = at;
+    copy.pixels = (mask.size.withPosition (at).toFloat() * scale).getSmallestIntegerContainer();
+    copy.image = juce::Image (juce::Image::SingleChannel, juce::jmax (1, copy.pixels.getWidth()),
+                              juce::jmax (1, copy.pixels.getHeight()), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (copy.image);
+        g.setColour (juce::Colours::white);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImageTransformed (mask.image,
+                                juce::AffineTransform::translation ((float) at.x, (float) at.y)
+                                    .scaled (scale)
+                                    .translated ((float) -copy.pixels.getX(), (float) -copy.pixels.getY()),
+                                true);
+    }
+
+    copies.push_front (std::move (copy));
+
+    if (copies.size() > maxCopies)
+        copies.pop_back();
+
+    return copies.front();
 }
 } // namespace
 
@@ -126,10 +180,25 @@ void drawShadowForPath (juce::Graphics& g, const juce::Path& path, juce::Colour 
     auto shape = path;
     shape.applyTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()));
 
-    const auto& mask = maskFor (shape, radius, area.withZeroOrigin());
+    auto& mask = maskFor (shape, radius, area.withZeroOrigin());
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
+    if (std::abs (scale - 1.0f) < 0.0005f)
+    {
+        g.setColour (colour);
+        g.drawImageAt (mask.image, area.getX(), area.getY(), true);
+        return;
+    }
+
+    // At any other scale the mask would be resampled on every paint: copy the
+    // pixels resampled once instead (low quality: to the nearest whole pixel).
+    const auto& copy = deviceCopyOf (mask, area.getPosition(), scale);
+    const juce::Graphics::ScopedSaveState saved (g);
     g.setColour (colour);
-    g.drawImageAt (mask, area.getX(), area.getY(), true);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (copy.image, juce::AffineTransform::translation ((float) copy.pixels.getX(), (float) copy.pixels.getY())
+                                            .scaled (1.0f / scale),
+                            true);
 }
 
 int cachedShadowCount()

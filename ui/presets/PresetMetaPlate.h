@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/look/OpaqueCover.h"
+#include "ui/look/ScaledArt.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -144,6 +145,7 @@ private:
 
     juce::WeakReference<juce::Component> parentWatch;
     juce::Image background;
+    vindral::ui::ScaledArt scaledBackground; ///< the background resampled for the display scale
     juce::String title;
     bool nameEditable = true;
     Options options;
