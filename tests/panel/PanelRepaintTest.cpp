@@ -332,4 +332,21 @@ TEST_F (PanelRepaint, AtAnInBetweenScaleTheArtIsResampledOnce)
     render (1.25f);
     EXPECT_LT (panel->getScaledArt().size(), 3 * copies) << "copies of old scales are dropped";
 }
+
+TEST_F (PanelRepaint, KnobsSweptThroughAllTheirFramesKeepABoundedNumberOfCopies)
+{
+    const auto sweep = [this] (const char* id)
+    {
+        for (int frame = 0; frame < 128; ++frame)
+        {
+            parameter (id).setValueNotifyingHost ((float) frame / 127.0f);
+            render (1.25f);
+            ASSERT_LE (panel->getScaledArt().size(), (int) vindral::ui::ScaledArt::maxCopies) << id << " " << frame;
+        }
+    };
+
+    sweep ("a50");
+    sweep ("a130");
+    sweep ("a320");
+}
 } // namespace

@@ -533,7 +533,7 @@ bool KalvexPanel::drawFilmstrip (juce::Graphics& g, const juce::String& partName
     g.setOpacity (juce::jlimit (0.0f, 1.0f, opacity));
 
     if (g.clipRegionIntersects (target))
-        drawArt (g, partName + "#" + juce::String (k), image, { 0, frameHeight * k, image.getWidth(), frameHeight },
+        drawArt (g, partName + ScaledArt::frameMark + juce::String (k), image, { 0, frameHeight * k, image.getWidth(), frameHeight },
                  target.toFloat(), hiRes ? 2 : 1);
 
     g.setOpacity (1.0f);

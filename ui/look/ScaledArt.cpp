@@ -68,6 +68,10 @@ void ScaledArt::draw (juce::Graphics& g, const juce::String& key, const juce::Im
                                            placement.translated ((float) -copy.pixels.getX(), (float) -copy.pixels.getY()));
         }
 
+        if (generation.copies.size() >= maxCopies)
+            for (auto old = generation.copies.begin(); old != generation.copies.end();)
+                old = old->first.containsChar (frameMark) ? generation.copies.erase (old) : std::next (old);
+
         it = generation.copies.emplace (key, std::move (copy)).first;
     }
 

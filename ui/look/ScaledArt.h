@@ -28,12 +28,21 @@ public:
 
     /** Draws the source rectangle of the image stretched into `destination` (in the
         graphics context's units) at the context's current opacity, from a copy made
-        for `deviceScale` under `key` (the same key must always name the same pixels). */
+        for `deviceScale` under `key` (the same key must always name the same pixels).
+        Keys holding `frameMark` name one frame of many (a filmstrip's): when more
+        than `maxCopies` copies pile up, those go first. */
     void draw (juce::Graphics& g, const juce::String& key, const juce::Image& image,
                juce::Rectangle<int> source, juce::Rectangle<float> destination, float deviceScale);
 
     /** The number of copies kept, for tests. */
     int size() const noexcept;
+
+    /** Marks the key of one frame of a filmstrip. */
+    static constexpr char frameMark = '#';
+
+    /** Copies kept per scale before the filmstrip frames are dropped (a knob swept
+        through all its frames would otherwise keep them all). */
+    static constexpr size_t maxCopies = 256;
 
 private:
     struct Copy
