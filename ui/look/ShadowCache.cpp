@@ -193,12 +193,18 @@ void drawShadowForPath (juce::Graphics& g, const juce::Path& path, juce::Colour 
     // At any other scale the mask would be resampled on every paint: copy the
     // pixels resampled once instead (low quality: to the nearest whole pixel).
     const auto& copy = deviceCopyOf (mask, area.getPosition(), scale);
-    const juce::Graphics::ScopedSaveState saved (g);
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.setColour (colour);
+        g.drawImageTransformed (copy.image, juce::AffineTransform::translation ((float) copy.pixels.getX(), (float) copy.pixels.getY())
+                                                .scaled (1.0f / scale),
+                                true);
+    }
+
+    // Like DropShadow, leave the shadow's colour as the current one (what is drawn
+    // next at the current opacity depends on it).
     g.setColour (colour);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed (copy.image, juce::AffineTransform::translation ((float) copy.pixels.getX(), (float) copy.pixels.getY())
-                                            .scaled (1.0f / scale),
-                            true);
 }
 
 int cachedShadowCount()

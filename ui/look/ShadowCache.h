@@ -8,10 +8,13 @@
 
     JUCE's DropShadow fills the path into a mask and blurs it on every paint, which
     costs far more than the rest of a card. These draw the very same shadow (the
-    same mask, the same blur, composited the same way) from masks made once per
-    shape and radius (a shape moved by whole pixels is the same shape) and kept in a
-    small process-wide cache. Unlike DropShadow the mask never depends on the
-    region being repainted, so a partial repaint shows the same pixels as a full one.
+    same mask, the same blur, composited the same way, the shadow's colour left
+    current afterwards as DropShadow leaves it) from masks made once per shape and
+    radius (a shape moved by whole pixels is the same shape) and kept in a small
+    process-wide cache. At display scales other than 1 the mask is also resampled
+    once to device pixels (per place it is drawn) instead of on every paint. Unlike
+    DropShadow the mask never depends on the region being repainted, so a partial
+    repaint shows the same pixels as a full one.
 
     Message thread only (painting). */
 namespace velk::parts
