@@ -63,9 +63,9 @@ void innerShadow (juce::Graphics& g, const juce::Path& shape, juce::Colour colou
     }
     else
     {
-        // Clipped to the shape, DropShadow would limit its mask to the shape's
-        // area: the same limit here, whatever part of it is being repainted.
-        drawShadowForPath (g, frame, colour, nearestEven (radius), shape.getBounds().getSmallestIntegerContainer());
+        // The frame reaches far beyond the shape; like DropShadow, limit its mask
+        // to what the clip lets through.
+        drawShadowForPath (g, frame, colour, nearestEven (radius), g.getClipBounds());
     }
 }
 

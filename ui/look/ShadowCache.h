@@ -21,7 +21,8 @@ namespace velk::parts
 {
 /** The shadow `juce::DropShadow (colour, radius, {}).drawForPath` draws in a full
     paint. With `within`, the mask is limited to that area grown by radius + 1, as
-    DropShadow limits it to the clip (used where the caller clips to a shape). */
+    DropShadow limits it to the clip bounds (an inner shadow, whose frame reaches
+    far outside what it draws, passes the clip bounds to draw what it always drew). */
 void drawShadowForPath (juce::Graphics& g, const juce::Path& path, juce::Colour colour, int radius,
                         std::optional<juce::Rectangle<int>> within = std::nullopt);
 
