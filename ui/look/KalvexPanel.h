@@ -175,8 +175,9 @@ private:
         juce::Rectangle<int> bubbleArea; ///< where the bubble was painted
     };
 
+    /** What the control shows now; the art shows whole knob frames only, the
+        vector stand-in the value itself. */
     ShownControl lookOf (const Control& control, bool artPresent) const;
-    juce::Rectangle<int> bubbleArea (const Control& control, const juce::String& text) const;
     /** Whether any parameter value (or the sample rate the response depends on) moved
         since the last call. */
     bool parametersMoved();
