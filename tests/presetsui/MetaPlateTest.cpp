@@ -231,6 +231,68 @@ TEST_F (MetaPlateTest, TagEntryKeys)
     EXPECT_EQ (saved[0].tags, juce::StringArray ({ "drive", "night" }));
 }
 
+TEST_F (MetaPlateTest, ACommaTakesOnlyTheTextBeforeItWhateverTheTiming)
+{
+    // "punchy," then "warm," at 20 keys a second: the entry reports its changes on the
+    // message loop, so keys typed between two runs of the loop arrive together, and a
+    // comma may arrive with the letters after it. Each row splits the typing into the
+    // batches that reach the entry between two runs of the loop.
+    const std::vector<std::vector<juce::String>> timings {
+        { "p", "u", "n", "c", "h", "y", ",", "w", "a", "r", "m", "," }, // every key on its own
+        { "punchy", ",w", "arm", "," },                                 // the comma with the next letter
+        { "punchy,wa", "rm," },                                         // with the next two
+        { "punchy,warm," },                                             // everything at once
+        { "punchy", ", w", "arm, " },                                   // spaces around the commas
+    };
+
+    for (const auto& batches : timings)
+    {
+        auto& c = show ("Save preset", true, { "Pad", "User", {}, "" });
+        click (c, { c.tagRowArea().getRight() - 4.0f, c.tagRowArea().getCentreY() });
+        ASSERT_TRUE (c.getTagEntry().hasKeyboardFocus (true));
+
+        for (const auto& batch : batches)
+        {
+            for (auto key : batch)
+                c.getTagEntry().keyPressed (juce::KeyPress (0, {}, key));
+
+            pump (50);
+            ASSERT_TRUE (isOpen());
+        }
+
+        const auto typed = juce::StringArray (batches.data(), (int) batches.size()).joinIntoString ("|");
+        EXPECT_EQ (c.getChips(), juce::StringArray ({ "punchy", "warm" })) << typed;
+        EXPECT_EQ (c.getTagEntry().getText().trim(), "") << typed;
+
+        click (c, c.saveButtonArea().getCentre());
+        ASSERT_EQ (saved.size(), 1u) << typed;
+        EXPECT_EQ (saved[0].tags, juce::StringArray ({ "punchy", "warm" })) << typed;
+        saved.clear();
+        pump();
+    }
+}
+
+TEST_F (MetaPlateTest, LettersAfterACommaStayInTheEntry)
+{
+    auto& c = show ("Save preset", true, { "Pad", "User", {}, "" });
+    click (c, { c.tagRowArea().getRight() - 4.0f, c.tagRowArea().getCentreY() });
+
+    for (auto key : juce::String ("dark,ro"))
+        c.getTagEntry().keyPressed (juce::KeyPress (0, {}, key));
+    pump (50);
+
+    ASSERT_TRUE (isOpen());
+    EXPECT_EQ (c.getChips(), juce::StringArray ({ "dark" }));
+    EXPECT_EQ (c.getTagEntry().getText(), "ro");
+
+    // Typing goes on at the end of what stayed.
+    for (auto key : juce::String ("ck"))
+        c.getTagEntry().keyPressed (juce::KeyPress (0, {}, key));
+    pump (50);
+    EXPECT_EQ (c.getTagEntry().getText(), "rock");
+    EXPECT_EQ (c.collectValues().tags, juce::StringArray ({ "dark", "rock" }));
+}
+
 TEST_F (MetaPlateTest, EscapeInAnEmptyTagEntryClosesWithoutSaving)
 {
     auto& c = show ("Save preset", true, { "Pad", "User", {}, "" });

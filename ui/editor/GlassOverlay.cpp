@@ -1,6 +1,7 @@
 #include "ui/editor/GlassOverlay.h"
 
 #include "ui/look/Fonts.h"
+#include "ui/look/ShadowCache.h"
 #include "ui/look/Theme.h"
 
 #include <algorithm>
@@ -300,13 +301,42 @@ void GlassOverlay::mouseDown (const juce::MouseEvent& e)
 
 void GlassOverlay::paint (juce::Graphics& g)
 {
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const juce::Point<int> size (getWidth(), getHeight());
+
+    if (frame.isNull() || std::abs (scale - frameScale) > 0.0005f || size != frameSize
+        || getGlassStrength() != frameStrength)
+    {
+        frameScale = scale;
+        frameSize = size;
+        frameStrength = getGlassStrength();
+        frame = juce::Image (juce::Image::ARGB, juce::jmax (1, (int) std::ceil ((float) size.x * scale)),
+                             juce::jmax (1, (int) std::ceil ((float) size.y * scale)), true, juce::SoftwareImageType());
+
+        juce::Graphics frameGraphics (frame);
+        frameGraphics.addTransform (juce::AffineTransform::scale (scale));
+        paintFrame (frameGraphics);
+    }
+
+    // Pixel for pixel: low quality makes JUCE copy the pixels to the nearest whole
+    // device pixel instead of resampling them.
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (frame, juce::AffineTransform::scale (1.0f / scale));
+}
+
+void GlassOverlay::paintFrame (juce::Graphics& g)
+{
     g.fillAll (juce::Colours::black.withAlpha ((juce::uint8) 0x59));
 
     const auto card = contentBounds.toFloat();
     juce::Path cardPath;
     cardPath.addRoundedRectangle (card, 16.0f);
 
-    juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0x73), 30, { 0, 8 }).drawForPath (g, cardPath);
+    // The shadow, 30 units soft and 8 down, from a mask made once per card size.
+    auto shadowShape = cardPath;
+    shadowShape.applyTransform (juce::AffineTransform::translation (0.0f, 8.0f));
+    parts::drawShadowForPath (g, shadowShape, juce::Colours::black.withAlpha ((juce::uint8) 0x73), 30);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
     if (backdrop.isValid())
@@ -326,6 +356,20 @@ void GlassOverlay::paint (juce::Graphics& g)
 
     g.setColour (theme::mist.withAlpha ((juce::uint8) 0x24));
     g.drawRoundedRectangle (rimOf (card), 16.0f, 1.0f);
+}
+
+juce::RectangleList<float> GlassOverlay::getOpaqueArea() const
+{
+    juce::RectangleList<float> area;
+
+    if (! backdrop.isValid())
+        return area;
+
+    // Inside the rim (one unit) and clear of the rounded corners (16 units).
+    const auto card = contentBounds.toFloat();
+    area.add (card.reduced (16.0f, 1.0f));
+    area.add (card.reduced (1.0f, 16.0f));
+    return area;
 }
 
 juce::Image GlassOverlay::makeBackdrop (const juce::Image& snapshot)

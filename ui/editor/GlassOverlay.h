@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/look/OpaqueCover.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -87,8 +89,16 @@ private:
 
     The overlay asks its owner to close it (`onClose`) on the close button, on
     Escape without modifiers and on a press outside the card; it never deletes
-    itself. The owner sizes it to cover the parent. */
-class GlassOverlay : public juce::Component
+    itself. The owner sizes it to cover the parent.
+
+    Painting costs little and is done only when something changes: the backdrop is
+    blurred once; the veil, the card's shadow and the card itself, which never
+    change while the overlay lives, are painted once per size and display scale
+    into an image of device pixels that later paints only copy; and the card
+    (opaque over its blurred backdrop) is reported as an opaque cover, so the
+    components beneath do not repaint under it. */
+class GlassOverlay : public juce::Component,
+                     public OpaqueCover
 {
 public:
     /** Takes the content over. The parent is snapshotted once, here, for the
@@ -105,6 +115,10 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
     void mouseDown (const juce::MouseEvent& e) override;
+
+    /** The card without its rounded corners and rim, when it has a backdrop (the
+        backdrop is opaque); nothing otherwise. */
+    juce::RectangleList<float> getOpaqueArea() const override;
 
     /** The blurred quarter-size backdrop of a snapshot (invalid in, invalid out). */
     static juce::Image makeBackdrop (const juce::Image& snapshot);
@@ -125,7 +139,14 @@ public:
     };
 
 private:
+    /** The veil, the shadow and the card (everything `paint` draws). */
+    void paintFrame (juce::Graphics& g);
+
     juce::Image backdrop;
+    juce::Image frame;          ///< `paintFrame` in device pixels, made on first paint
+    float frameScale = 0.0f;    ///< the device scale it was made for
+    juce::Point<int> frameSize; ///< the overlay size it was made for
+    float frameStrength = -1.0f; ///< the glass strength it was made with
     std::unique_ptr<juce::Component> content;
     juce::Point<int> contentSize;
     juce::Rectangle<int> contentBounds;

@@ -353,9 +353,8 @@ void KalvexEditor::timerCallback()
 {
     ++tickCount;
 
-    if (processor.getPlatform().midiLearn().learningParameterId().isNotEmpty())
-        panel.repaint();
-
+    // The panel pulses the mark of a pending MIDI learn on its own tick, repainting
+    // just that mark.
     if (tickCount % 8 == 0)
         refreshTopBar();
 }

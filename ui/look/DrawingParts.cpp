@@ -1,6 +1,7 @@
 #include "DrawingParts.h"
 
 #include "Fonts.h"
+#include "ShadowCache.h"
 #include "Theme.h"
 
 #include <cmath>
@@ -36,7 +37,7 @@ void dropShadow (juce::Graphics& g, const juce::Path& path, juce::Colour colour,
         return;
     }
 
-    juce::DropShadow (colour, nearestEven (radius), {}).drawForPath (g, moved);
+    drawShadowForPath (g, moved, colour, nearestEven (radius));
 }
 
 void innerShadow (juce::Graphics& g, const juce::Path& shape, juce::Colour colour, float dx, float dy, float radius)
@@ -62,7 +63,9 @@ void innerShadow (juce::Graphics& g, const juce::Path& shape, juce::Colour colou
     }
     else
     {
-        juce::DropShadow (colour, nearestEven (radius), {}).drawForPath (g, frame);
+        // The frame reaches far beyond the shape; like DropShadow, limit its mask
+        // to what the clip lets through.
+        drawShadowForPath (g, frame, colour, nearestEven (radius), g.getClipBounds());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 #include "ImageCache.h"
+#include "OpaqueCover.h"
 #include "PanelLayout.h"
 #include "Theme.h"
 
@@ -83,6 +84,55 @@ juce::Colour withAlphaLimited (juce::Colour colour, float alpha)
 {
     return colour.withAlpha (juce::jlimit (0.0f, 1.0f, alpha));
 }
+
+/** The filmstrip box of a part as `drawFilmstrip` rounds it. */
+juce::Rectangle<int> filmstripBox (const juce::String& name)
+{
+    const auto box = layoutBox (part (name)["box"]);
+    return { juce::roundToInt (box.getX()), juce::roundToInt (box.getY()),
+             juce::roundToInt (box.getWidth()), juce::roundToInt (box.getHeight()) };
+}
+
+/** Where the shape mark of a band is written. */
+juce::Rectangle<float> shapeMarkBox (int band)
+{
+    const auto& bandPart = part ("band" + juce::String (band));
+    const auto centre = layoutPoint (bandPart["centre"]);
+    const auto r = (float) bandPart["radius"];
+    return { centre.x - 20.0f, centre.y + r + 7.0f, 40.0f, 9.0f };
+}
+
+/** Everything a change of a band's shape can repaint: its shape mark wherever it is
+    drawn (moved apart from a controller mark, or enlarged in a window under 100 %) and
+    the controller mark under the knob, which moves apart from a shape mark. */
+juce::Rectangle<float> shapeMarkMovesWithin (int band)
+{
+    const auto& bandPart = part ("band" + juce::String (band));
+    const auto centre = layoutPoint (bandPart["centre"]);
+    const auto r = (float) bandPart["radius"];
+    const auto controllerMarks = juce::Rectangle<float> (2.6f * r + 20.0f, 28.0f).withCentre ({ centre.x, centre.y + 1.3f * r });
+    return shapeMarkBox (band).expanded (10.0f, 8.0f).getUnion (controllerMarks);
+}
+
+/** The value bubble's font. */
+juce::Font bubbleFont()
+{
+    return velk::fonts::font (1, 11.0f, 0.04f);
+}
+
+/** The bubble over a knob's bounds for a text. */
+juce::Rectangle<float> bubbleBox (juce::Rectangle<float> b, const juce::String& text)
+{
+    const auto width = bubbleFont().getStringWidthFloat (text) + 12.0f;
+    return { b.getX() + b.getWidth() / 2.0f - width / 2.0f, b.getY() - 4.0f, width, 15.0f };
+}
+
+/** Everything a repaint of a floating-point area must cover, with a pixel to spare
+    for anti-aliasing. */
+juce::Rectangle<int> around (juce::Rectangle<float> area)
+{
+    return area.getSmallestIntegerContainer().expanded (1);
+}
 } // namespace
 
 //==============================================================================
@@ -114,6 +164,7 @@ KalvexPanel::KalvexPanel (KalvexProcessor& processorToUse, const TooltipSource& 
     addChildComponent (*editKey);
 
     syncControls();
+    refresh();
     startTimer (33);
 }
 
@@ -158,7 +209,208 @@ void KalvexPanel::tick (double elapsedSeconds)
 
     syncControls();
     ++tickCount;
-    repaint();
+    refresh();
+}
+
+//==============================================================================
+KalvexPanel::ShownControl KalvexPanel::lookOf (const Control& control, bool artPresent) const
+{
+    ShownControl look;
+    auto& parameter = control.getParameter();
+    const auto value = parameter.getValue();
+
+    if (control.getKind() == Control::lamp)
+    {
+        const auto& range = parameter.getNormalisableRange();
+        const auto choice = juce::roundToInt (
+            range.snapToLegalValue (parameter.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, value))));
+        look.frame = choice == control.getLampIndex() ? 1 : 0;
+        return look;
+    }
+
+    if (control.getKind() == Control::toggle)
+    {
+        look.frame = value >= 0.5f ? 1 : 0;
+        return look;
+    }
+
+    const auto frames = (int) part (control.getPartName())["frames"];
+    look.frame = (int) std::lrint ((double) value * (frames - 1));
+
+    // The art shows whole frames only; the vector stand-in turns with the value itself.
+    if (! artPresent)
+        look.value = value;
+
+    if (control.isDragged() || control.isHovered())
+    {
+        look.bubbleText = parameter.getCurrentValueAsText();
+        look.bubbleArea = around (bubbleBox (control.getBounds().toFloat(), look.bubbleText));
+    }
+
+    return look;
+}
+
+bool KalvexPanel::parametersMoved()
+{
+    const auto& parameters = processor.getParameters();
+    auto moved = (int) seenParameterValues.size() != parameters.size();
+
+    seenParameterValues.resize ((size_t) parameters.size());
+
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        const auto value = parameters.getUnchecked (i)->getValue();
+
+        if (value != seenParameterValues[(size_t) i])
+        {
+            seenParameterValues[(size_t) i] = value;
+            moved = true;
+        }
+    }
+
+    if (const auto rate = processor.getSampleRate(); rate != seenSampleRate)
+    {
+        seenSampleRate = rate;
+        moved = true;
+    }
+
+    return moved;
+}
+
+std::vector<float> KalvexPanel::shownCurvePoints()
+{
+    std::vector<float> points;
+    const auto sets = channelMode() != 0 ? 2 : 1;
+
+    for (int set = 0; set < sets; ++set)
+    {
+        const auto path = buildCurvePath (set);
+        juce::Path::Iterator it (path);
+
+        while (it.next())
+            points.push_back (it.y1);
+    }
+
+    return points;
+}
+
+void KalvexPanel::refresh()
+{
+    const auto artPresent = panelImage ("bg", "jpg", false).isValid();
+    juce::RectangleList<int> dirty;
+    auto everything = false;
+
+    // The dimming touches every lit lamp, the curve and the shape marks; the band
+    // set and the channel mode the curves, their caption and the knobs' bindings.
+    if (dimLevel != shownDimLevel || editingSecondSet != shownSecondSet || channelMode() != shownChannelMode
+        || shownControls.size() != controls.size())
+    {
+        shownDimLevel = dimLevel;
+        shownSecondSet = editingSecondSet;
+        shownChannelMode = channelMode();
+        shownControls.assign (controls.size(), {});
+        shownShapes.assign ((size_t) kalvex::ids::numBands, -1);
+        everything = true;
+    }
+
+    for (size_t i = 0; i < controls.size(); ++i)
+    {
+        const auto& control = *controls[i];
+        auto look = lookOf (control, artPresent);
+        auto& shown = shownControls[i];
+
+        if (look.frame != shown.frame || look.value != shown.value)
+            dirty.add (control.getBounds().getUnion (filmstripBox (control.getPartName())).expanded (1));
+
+        if (look.bubbleArea != shown.bubbleArea || look.bubbleText != shown.bubbleText)
+        {
+            dirty.add (shown.bubbleArea);
+            dirty.add (look.bubbleArea);
+        }
+
+        shown = std::move (look);
+    }
+
+    const auto& shapeIds = kalvex::ids::shapes (editingSecondSet ? 1 : 0);
+
+    for (int band = 0; band < kalvex::ids::numBands; ++band)
+    {
+        const auto shape = juce::roundToInt (rawValue (shapeIds[(size_t) band]));
+
+        if (shape != shownShapes[(size_t) band])
+        {
+            shownShapes[(size_t) band] = shape;
+            dirty.add (around (shapeMarkMovesWithin (band)));
+        }
+    }
+
+    // The learn pulse changes its alpha on every tick, on every control of the
+    // parameter (each lamp of a group).
+    if (learningId.isNotEmpty())
+        for (const auto& control : controls)
+            if (control->getParameter().getParameterID() == learningId)
+                dirty.add (control->getBounds().expanded (4));
+
+    // Any moved parameter may move the curves: look at them only then.
+    if (parametersMoved() || everything)
+    {
+        if (auto points = shownCurvePoints(); points != shownCurve)
+        {
+            shownCurve = std::move (points);
+            dirty.add (around (layoutBox (layout()["screen"]["rect"])));
+        }
+    }
+
+    if (everything)
+        dirty = getLocalBounds();
+
+    repaintVisible (dirty);
+}
+
+void KalvexPanel::repaintVisible (const juce::RectangleList<int>& areas)
+{
+    if (areas.isEmpty())
+        return;
+
+    auto visible = areas;
+    visible.clipTo (getLocalBounds());
+    visible.subtract (coveredArea());
+
+    for (const auto& area : visible)
+        repaint (area);
+}
+
+juce::RectangleList<int> KalvexPanel::coveredArea() const
+{
+    juce::RectangleList<int> hidden;
+    auto* parent = getParentComponent();
+
+    if (parent == nullptr)
+        return hidden;
+
+    for (int i = parent->getIndexOfChildComponent (this) + 1; i < parent->getNumChildComponents(); ++i)
+    {
+        auto* sibling = parent->getChildComponent (i);
+        const auto* cover = dynamic_cast<const velk::OpaqueCover*> (sibling);
+
+        if (cover == nullptr || ! sibling->isVisible())
+            continue;
+
+        for (const auto& area : cover->getOpaqueArea())
+        {
+            // Only whole pixels inside the opaque area count: round inwards.
+            const auto a = getLocalPoint (sibling, area.getTopLeft());
+            const auto b = getLocalPoint (sibling, area.getBottomRight());
+            const auto inner = juce::Rectangle<int>::leftTopRightBottom (
+                (int) std::ceil (juce::jmin (a.x, b.x)), (int) std::ceil (juce::jmin (a.y, b.y)),
+                (int) std::floor (juce::jmax (a.x, b.x)), (int) std::floor (juce::jmax (a.y, b.y)));
+
+            if (! inner.isEmpty())
+                hidden.add (inner);
+        }
+    }
+
+    return hidden;
 }
 
 void KalvexPanel::syncControls()
@@ -220,14 +472,15 @@ void KalvexPanel::paint (juce::Graphics& g)
 {
     const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto hiRes = physicalScale > 1.01f;
+    const auto density = hiRes ? 2 : 1;
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
     const auto background = panelBackground (physicalScale);
 
     if (background.isValid())
     {
-        g.drawImage (background, { 0.0f, 0.0f, (float) getWidth(), (float) panelHeight },
-                     juce::RectanglePlacement::stretchToFit);
+        drawArt (g, "bg", background, background.getBounds(), { 0.0f, 0.0f, (float) getWidth(), (float) panelHeight },
+                 density);
         paintCurveScreen (g, true);
 
         for (const auto& control : controls)
@@ -255,7 +508,7 @@ void KalvexPanel::paint (juce::Graphics& g)
                 const auto shadow = panelImage (name + "_shadow", "png", hiRes);
 
                 if (shadow.isValid())
-                    g.drawImage (shadow, layoutBox (part (name)["shadowBox"]), juce::RectanglePlacement::stretchToFit);
+                    drawArt (g, name + "_shadow", shadow, shadow.getBounds(), layoutBox (part (name)["shadowBox"]), density);
 
                 const auto frames = (int) part (name)["frames"];
                 drawFilmstrip (g, name, (int) std::lrint ((double) value * (frames - 1)), 1.0f);
@@ -288,14 +541,34 @@ bool KalvexPanel::drawFilmstrip (juce::Graphics& g, const juce::String& partName
     const juce::Rectangle<int> target (juce::roundToInt (box.getX()), juce::roundToInt (box.getY()),
                                        juce::roundToInt (box.getWidth()), juce::roundToInt (box.getHeight()));
 
+    const auto k = juce::jlimit (0, frames - 1, frame);
+
     g.setOpacity (juce::jlimit (0.0f, 1.0f, opacity));
 
     if (g.clipRegionIntersects (target))
-        g.drawImage (image, target.getX(), target.getY(), target.getWidth(), target.getHeight(),
-                     0, frameHeight * juce::jlimit (0, frames - 1, frame), image.getWidth(), frameHeight);
+        drawArt (g, partName + ScaledArt::frameMark + juce::String (k), image, { 0, frameHeight * k, image.getWidth(), frameHeight },
+                 target.toFloat(), hiRes ? 2 : 1);
 
     g.setOpacity (1.0f);
     return true;
+}
+
+void KalvexPanel::drawArt (juce::Graphics& g, const juce::String& key, const juce::Image& image,
+                           juce::Rectangle<int> source, juce::Rectangle<float> destination, int density)
+{
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    // At the art's own density every pixel lands on one pixel: draw it as it is.
+    if (ScaledArt::isNative (scale, density))
+    {
+        g.drawImageTransformed (image.getClippedImage (source),
+                                juce::AffineTransform::scale (destination.getWidth() / (float) source.getWidth(),
+                                                              destination.getHeight() / (float) source.getHeight())
+                                    .translated (destination.getX(), destination.getY()));
+        return;
+    }
+
+    scaledArt.draw (g, key + (density == 2 ? "@2" : "@1"), image, source, destination, scale);
 }
 
 void KalvexPanel::paintShapeMarks (juce::Graphics& g)
@@ -397,7 +670,7 @@ void KalvexPanel::paintLearnMarks (juce::Graphics& g)
 
 void KalvexPanel::paintValueBubbles (juce::Graphics& g)
 {
-    const auto font = velk::fonts::font (1, 11.0f, 0.04f);
+    const auto font = bubbleFont();
     const auto fill = velk::theme::tint (velk::theme::abyss).withAlpha ((juce::uint8) 230);
 
     for (const auto& control : controls)
@@ -406,9 +679,7 @@ void KalvexPanel::paintValueBubbles (juce::Graphics& g)
             continue;
 
         const auto text = control->getParameter().getCurrentValueAsText();
-        const auto b = control->getBounds().toFloat();
-        const auto width = font.getStringWidthFloat (text) + 12.0f;
-        const juce::Rectangle<float> bubble (b.getX() + b.getWidth() / 2.0f - width / 2.0f, b.getY() - 4.0f, width, 15.0f);
+        const auto bubble = bubbleBox (control->getBounds().toFloat(), text);
 
         g.setColour (fill);
         g.fillRoundedRectangle (bubble, 3.0f);
@@ -477,7 +748,7 @@ void KalvexPanel::commitValueEditor (juce::TextEditor* editor)
         parameter != nullptr && text.trim().isNotEmpty())
     {
         kalvex::setAsGesture (*parameter, juce::jlimit (0.0f, 1.0f, parameter->getValueForText (text)));
-        repaint();
+        refresh();
     }
 
     dismissValueEditor (editor);

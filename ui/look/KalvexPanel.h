@@ -2,6 +2,7 @@
 
 #include "core/midi/MidiLearn.h"
 #include "core/params/ParameterGesture.h"
+#include "ScaledArt.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,9 +22,13 @@ namespace vindral::ui
     edit in the L/R and M/S modes.
 
     It owns no audio state: everything it shows is read back from the processor's
-    parameter tree, and it repaints itself in full on its 33 ms tick. Every position
-    comes from the panel layout, every image from the decoded-image cache; without
-    the background bitmap it draws a vector stand-in.
+    parameter tree on its 33 ms tick. It remembers what it last asked to be painted
+    and repaints only what changed since (a knob's frame, a lamp, a value bubble, a
+    shape mark, the curve, the learn pulse; all of it while the bypass dimming
+    moves), and nothing that an opaque cover laid over it hides. Every position
+    comes from the panel layout, every image from the decoded-image cache (resampled
+    once per display scale where the scale is not the art's own); without the
+    background bitmap it draws a vector stand-in.
 
     Message thread only.
 */
@@ -91,8 +96,14 @@ public:
     void paintFallbackControls (juce::Graphics& g);
 
     /** One step of the tick with the given elapsed time: bypass dimming, control
-        binding, the learn pulse and a full repaint. */
+        binding, the learn pulse, then `refresh`. */
     void tick (double elapsedSeconds);
+
+    /** Compares what the panel shows with the parameters, the pointer, the learn
+        state and the dimming, and repaints exactly the areas whose pixels change
+        (less what an opaque cover hides). Run by every tick and after every edit
+        the panel's own controls make. */
+    void refresh();
 
     //==============================================================================
     // The response curve on the screen of the lower plate.
@@ -135,6 +146,9 @@ public:
     /** The open value editor, or null. */
     juce::TextEditor* getValueEditor() const noexcept { return valueEditor.get(); }
 
+    /** The art copies resampled for the scales the panel was painted at. */
+    const ScaledArt& getScaledArt() const noexcept { return scaledArt; }
+
     /** The processor whose parameters the panel shows. */
     KalvexProcessor& getProcessor() const noexcept { return processor; }
 
@@ -152,6 +166,30 @@ private:
 
     /** The rounded raw value of "stereo": 0 Stereo, 1 L/R, 2 M/S. */
     int channelMode() const;
+
+    /** What one control was last asked to show. */
+    struct ShownControl
+    {
+        int frame = -1;                  ///< knob frame, or 1 for a lit lamp or toggle, 0 for a dark one
+        float value = -1.0f;             ///< normalised value (the vector stand-in draws it directly)
+        juce::String bubbleText;         ///< empty when there is no value bubble
+        juce::Rectangle<int> bubbleArea; ///< where the bubble was painted
+    };
+
+    /** What the control shows now; the art shows whole knob frames only, the
+        vector stand-in the value itself. */
+    ShownControl lookOf (const Control& control, bool artPresent) const;
+    /** Whether any parameter value (or the sample rate the response depends on) moved
+        since the last call. */
+    bool parametersMoved();
+    /** The response curves as they would be painted now (y of every point). */
+    std::vector<float> shownCurvePoints();
+    /** Repaints the areas, less what covers laid over the panel hide. */
+    void repaintVisible (const juce::RectangleList<int>& areas);
+    /** The area of the panel hidden by opaque covers above it among its siblings. */
+    juce::RectangleList<int> coveredArea() const;
+    void drawArt (juce::Graphics& g, const juce::String& key, const juce::Image& image, juce::Rectangle<int> source,
+                  juce::Rectangle<float> destination, int density);
 
     void paintShapeMarks (juce::Graphics& g);
     void paintLearnMarks (juce::Graphics& g);
@@ -190,6 +228,18 @@ private:
     int tickCount = 0;
     bool editingSecondSet = false;
     bool controlsBound = false;
+
+    // What the panel last asked to be painted (see `refresh`).
+    std::vector<ShownControl> shownControls;
+    std::vector<int> shownShapes;
+    std::vector<float> seenParameterValues;
+    double seenSampleRate = -1.0;
+    std::vector<float> shownCurve;
+    float shownDimLevel = -1.0f;
+    bool shownSecondSet = false;
+    int shownChannelMode = -1;
+
+    ScaledArt scaledArt;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KalvexPanel)
 };

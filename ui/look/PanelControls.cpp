@@ -73,7 +73,7 @@ void KalvexPanel::Control::setValue (float normalisedValue)
     if (std::abs (v - parameter->getValue()) > 1.0e-7f)
         parameter->setValueNotifyingHost (v);
 
-    panel.repaint();
+    panel.refresh();
 }
 
 void KalvexPanel::Control::setToDefault()
@@ -96,13 +96,13 @@ bool KalvexPanel::Control::hitTest (int x, int y)
 void KalvexPanel::Control::mouseEnter (const juce::MouseEvent&)
 {
     hovered = true;
-    panel.repaint();
+    panel.refresh();
 }
 
 void KalvexPanel::Control::mouseExit (const juce::MouseEvent&)
 {
     hovered = false;
-    panel.repaint();
+    panel.refresh();
 }
 
 void KalvexPanel::Control::mouseDown (const juce::MouseEvent& e)
@@ -154,7 +154,7 @@ void KalvexPanel::Control::mouseUp (const juce::MouseEvent&)
 
     gesture.end();
     dragged = false;
-    panel.repaint();
+    panel.refresh();
 }
 
 void KalvexPanel::Control::mouseDoubleClick (const juce::MouseEvent& e)

@@ -288,6 +288,34 @@ void PresetMetaPlate::commitTagEntry()
     repaint();
 }
 
+void PresetMetaPlate::commitTagsBeforeComma()
+{
+    const auto text = tagEntry.getText();
+    const auto comma = text.lastIndexOfChar (',');
+
+    if (comma < 0)
+        return;
+
+    for (const auto& tag : parseTags (text.substring (0, comma)))
+        addTags (tag);
+
+    if (const auto rest = text.substring (comma + 1); rest.isNotEmpty())
+    {
+        // Keep the value object in step too (see clearTagEntry).
+        tagEntry.setText (rest, false);
+        tagEntry.getTextValue() = rest;
+        tagEntry.moveCaretToEnd();
+        tagEntry.repaint();
+    }
+    else
+    {
+        clearTagEntry();
+    }
+
+    resized();
+    repaint();
+}
+
 void PresetMetaPlate::clearTagEntry()
 {
     tagEntry.clear();
@@ -527,8 +555,10 @@ bool PresetMetaPlate::keyPressed (const juce::KeyPress& key)
 //==============================================================================
 void PresetMetaPlate::textEditorTextChanged (juce::TextEditor& editor)
 {
+    // The entry reports its changes later, on the message loop: by then more keys
+    // may have arrived after the comma. Only the text before the comma is a tag.
     if (&editor == &tagEntry && tagEntry.getText().contains (","))
-        commitTagEntry();
+        commitTagsBeforeComma();
 
     repaint();
 }
@@ -565,6 +595,17 @@ void PresetMetaPlate::textEditorFocusLost (juce::TextEditor& editor)
     tagEntry.setVisible (false);
     resized();
     repaint();
+}
+
+juce::RectangleList<float> PresetMetaPlate::getOpaqueArea() const
+{
+    juce::RectangleList<float> area;
+
+    // The blur fades to transparent over its last few pixels at each edge.
+    if (background.isValid())
+        area.add (getLocalBounds().toFloat().reduced (16.0f));
+
+    return area;
 }
 
 void PresetMetaPlate::componentBeingDeleted (juce::Component& component)

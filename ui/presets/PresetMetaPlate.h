@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/look/OpaqueCover.h"
+#include "ui/look/ScaledArt.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -17,7 +20,8 @@ namespace velk
 */
 class PresetMetaPlate : public juce::Component,
                         public juce::TextEditor::Listener,
-                        public juce::ComponentListener
+                        public juce::ComponentListener,
+                        public OpaqueCover
 {
 public:
     /** What the card edits. */
@@ -68,6 +72,11 @@ public:
     void addTags (const juce::String& text);
     /** Turns the tag entry's text into chips and clears the entry. */
     void commitTagEntry();
+    /** Turns the tag entry's text before its last comma into chips and leaves what
+        follows that comma in the entry; nothing without a comma. Typing runs it, so
+        letters typed after a comma are never taken with the tag before it, however
+        late the entry reports the comma. */
+    void commitTagsBeforeComma();
     void removeTag (int index);
     /** The first known tag that starts with the entry's text, is not that text and
         not yet a chip; empty when none. */
@@ -115,6 +124,10 @@ public:
 
     void componentBeingDeleted (juce::Component& component) override;
 
+    /** With its blurred background the card hides everything beneath it (less a
+        margin where the blur fades at the edges). */
+    juce::RectangleList<float> getOpaqueArea() const override;
+
 private:
     friend PresetMetaPlate* showPresetMetaPlate (juce::Component&, const juce::String&, bool, const Values&,
                                                  Options, std::function<void (const Values&)>, float);
@@ -132,6 +145,7 @@ private:
 
     juce::WeakReference<juce::Component> parentWatch;
     juce::Image background;
+    vindral::ui::ScaledArt scaledBackground; ///< the background resampled for the display scale
     juce::String title;
     bool nameEditable = true;
     Options options;

@@ -100,9 +100,12 @@ void PresetMetaPlate::paint (juce::Graphics& g)
     const auto at = [origin] (float x, float y) { return juce::Point<float> (x, y) + origin; };
     const auto card = juce::Rectangle<float> (cardWidth, cardHeight) + origin;
 
-    // 1. The blurred view under a dark veil.
+    // 1. The blurred view under a dark veil. The half-size background is stretched
+    // over the card from a copy resampled once for the display scale.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
     if (background.isValid())
-        g.drawImage (background, all, juce::RectanglePlacement::stretchToFit);
+        scaledBackground.draw (g, "background", background, background.getBounds(), all, scale);
 
     g.setColour (theme::abyssTint.withAlpha (0.6f));
     g.fillAll();
@@ -117,7 +120,7 @@ void PresetMetaPlate::paint (juce::Graphics& g)
         g.reduceClipRegion (shape);
 
         if (background.isValid())
-            g.drawImage (background, all, juce::RectanglePlacement::stretchToFit);
+            scaledBackground.draw (g, "background", background, background.getBounds(), all, scale);
 
         g.setGradientFill (juce::ColourGradient (theme::slateTint.withAlpha (0.72f), 0.0f, card.getY(),
                                                  theme::abyssTint.withAlpha (0.82f), 0.0f, card.getBottom(), false));
