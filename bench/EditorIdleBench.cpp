@@ -2,6 +2,7 @@
 // tick of its timers with the paint it asks for (next to nothing), and one full
 // paint of the window (what any change under an overlay used to cost on every tick).
 
+#include "MessagePump.h"
 #include "RecordingWindow.h"
 
 #include "core/KalvexProcessor.h"
@@ -47,7 +48,7 @@ struct EditorRig
             default:         break;
         }
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        kalvex::bench::pumpMessages (50);
         window.paintEverything();
     }
 
@@ -55,7 +56,7 @@ struct EditorRig
     {
         window.removeChildComponent (editor.get());
         editor.reset();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        kalvex::bench::pumpMessages (20);
     }
 
     /** One tick of the editor's and the panel's timers. */

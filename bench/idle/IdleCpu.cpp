@@ -11,6 +11,8 @@
 // message queue, then the window's peer), 150 ms apart; prints how many rows were
 // loaded within 2 s of their click and the slowest answer.
 
+#include "../MessagePump.h"
+
 #include "core/KalvexProcessor.h"
 #include "core/settings/Settings.h"
 #include "ui/editor/KalvexEditor.h"
@@ -62,7 +64,7 @@ void ignoreXErrors()
 
 void pump (int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    kalvex::bench::pumpMessages (milliseconds);
 }
 
 /** Clicks rows of the open browser; returns 0 when every click loaded its row. */
