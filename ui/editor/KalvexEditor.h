@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/editor/FocusKeeper.h"
 #include "ui/editor/GlassOverlay.h"
 #include "ui/editor/TopBar.h"
 #include "ui/look/KalvexPanel.h"
@@ -225,6 +226,7 @@ public:
     velk::GlassOverlay* getOverlay() const noexcept { return overlay.get(); }
     velk::MenuLook& getMenuLook() noexcept { return menuLook; }
     velk::online::EditorLink& getEditorLink() noexcept { return editorLink; }
+    velk::FocusKeeper& getFocusKeeper() noexcept { return focusKeeper; }
     juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.get(); }
     juce::FileChooser* getFileChooser() const noexcept { return fileChooser.get(); }
 
@@ -232,6 +234,11 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
+    /** Given the focus other than by a click (the host handing the window the focus
+        back, a field or key giving it up), passes it on to the component meant to
+        hold it: the one last clicked or opened, else the front-most open card or
+        overlay. */
+    void focusGained (FocusChangeType cause) override;
     void parentHierarchyChanged() override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void timerCallback() override;
@@ -296,6 +303,7 @@ private:
     int tickCount = 0;
 
     juce::ComponentBoundsConstrainer* const ownConstrainer;
+    velk::FocusKeeper focusKeeper { *this };
     std::vector<juce::Component::SafePointer<juce::Component>> openDialogs;
     int openMenus = 0;
 

@@ -558,6 +558,12 @@ void PresetMetaPlate::textEditorFocusLost (juce::TextEditor& editor)
     if (&editor != &tagEntry || closed)
         return;
 
+    // The loss is reported later: by then the entry may have the focus again (a host
+    // taking the window's focus away and handing it back), or the whole window may
+    // have lost it. Either way the entry stays open with what is typed in it.
+    if (tagEntry.hasKeyboardFocus (false) || juce::Component::getCurrentlyFocusedComponent() == nullptr)
+        return;
+
     if (tagEntry.getText().trim().isNotEmpty())
         commitTagEntry();
 
