@@ -324,6 +324,27 @@ const std::vector<FocusCase> focusCases {
           t.key (juce::KeyPress::escapeKey);
           EXPECT_TRUE (c == nullptr || c->isClosed()) << "Escape closes the card";
       } },
+    { "TagEntryClickedBeforeTheWindowHasFocusBack", [] (KeyboardFocus& t)
+      {
+          openSaveAs (t);
+          juce::Component::SafePointer<velk::PresetMetaPlate> c (t.card());
+          ASSERT_NE (c, nullptr);
+
+          // The click lands while the system has not yet handed the window the focus:
+          // the entry opens but cannot take the focus until the window gets it back.
+          t.hostTakesFocus();
+          t.peer().grantsFocus = false;
+          t.click (*c, c->tagRowArea().getCentre().roundToInt());
+          ASSERT_TRUE (c->isTagEntryActive());
+          t.peer().grantsFocus = true;
+          t.hostGivesFocusBack();
+
+          t.type ("punchy");
+          t.key (juce::KeyPress::returnKey);
+          ASSERT_NE (c, nullptr);
+          EXPECT_TRUE (c->getChips().contains ("punchy")) << "the typed tag becomes a chip";
+          EXPECT_NE (c->getNameBox().getText(), "punchy");
+      } },
     { "BrowserSearchTypedThroughHostChurn", [] (KeyboardFocus& t)
       {
           t.click (t.ed().getPanel());

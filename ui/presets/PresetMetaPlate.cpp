@@ -524,6 +524,12 @@ bool PresetMetaPlate::keyPressed (const juce::KeyPress& key)
     return true; // every key is ours: Tab never moves the focus
 }
 
+void PresetMetaPlate::focusGained (FocusChangeType cause)
+{
+    if (cause != focusChangedByMouseClick && tagEntryActive && ! closed && tagEntry.isShowing())
+        tagEntry.grabKeyboardFocus();
+}
+
 //==============================================================================
 void PresetMetaPlate::textEditorTextChanged (juce::TextEditor& editor)
 {
