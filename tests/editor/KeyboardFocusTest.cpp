@@ -11,6 +11,7 @@
 #include "ui/presets/PresetMetaPlate.h"
 
 #include <functional>
+#include <iostream>
 
 namespace kalvex::test
 {
@@ -345,6 +346,51 @@ const std::vector<FocusCase> focusCases {
           EXPECT_TRUE (c->getChips().contains ("punchy")) << "the typed tag becomes a chip";
           EXPECT_NE (c->getNameBox().getText(), "punchy");
       } },
+    { "KeysArrivingWhileNobodyHoldsTheFocus", [] (KeyboardFocus& t)
+      {
+          // Keys the system delivered to the window but that JUCE handles after the
+          // window's focus loss and before its gain.
+          openSaveAs (t);
+          juce::Component::SafePointer<velk::PresetMetaPlate> c (t.card());
+          ASSERT_NE (c, nullptr);
+          t.click (c->getNameBox());
+          t.ctrl ('A');
+          t.pumpFor (1100);
+          t.hostTakesFocus();
+          ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
+          t.type ("Warm");
+          t.hostGivesFocusBack();
+          t.type (" Keys");
+          EXPECT_EQ (c->getNameBox().getText(), "Warm Keys");
+          t.key (juce::KeyPress::escapeKey);
+
+          t.turn ("a800", 2.0f);
+          t.click (t.ed().getPanel());
+          t.hostTakesFocus();
+          t.ctrl ('Z');
+          EXPECT_NEAR (t.plain ("a800"), 0.0f, 0.01f) << "Ctrl+Z undoes";
+      } },
+    { "FocusTakenAwayRightAfterAClickComesBack", [] (KeyboardFocus& t)
+      {
+          // A window manager that focuses the host's window on a click inside the
+          // plug-in: the window loses the focus just after the click and gets no focus
+          // back from the host.
+          openSaveAs (t);
+          juce::Component::SafePointer<velk::PresetMetaPlate> c (t.card());
+          ASSERT_NE (c, nullptr);
+          t.click (c->getDescriptionBox());
+          t.hostTakesFocus();
+          t.pumpFor (50);
+          ASSERT_TRUE (t.peer().focused) << "the window asked for the focus back";
+          t.type ("Bright top");
+          EXPECT_EQ (c->getDescriptionBox().getText(), "Bright top");
+
+          // Later losses are the user's doing: the focus stays with the host.
+          t.pumpFor (1100);
+          t.hostTakesFocus();
+          t.pumpFor (50);
+          EXPECT_FALSE (t.peer().focused) << "no focus taken back long after a click";
+      } },
     { "BrowserSearchTypedThroughHostChurn", [] (KeyboardFocus& t)
       {
           t.click (t.ed().getPanel());
@@ -356,6 +402,54 @@ const std::vector<FocusCase> focusCases {
           EXPECT_EQ (browser->getSearchBox().getText(), "bass") << "typing reaches the search field";
       } },
 };
+
+using TextDialogs = FocusRig;
+
+TEST_F (TextDialogs, RenameTakesTypingAndReturnAtOnce)
+{
+    ASSERT_EQ (processor.getPlatform().saveUserPreset ("Old name", {}, false), velk::presets::saved);
+    editor->showPresetBrowser (true);
+    auto* browser = editor->getPresetBrowser();
+    ASSERT_NE (browser, nullptr);
+
+    const velk::PresetBrowser::Item* oldItem = nullptr;
+    const auto items = browser->visibleItems();
+    for (const auto& item : items)
+        if (item.isUser && item.name == "Old name")
+            oldItem = &item;
+    ASSERT_NE (oldItem, nullptr);
+
+    browser->rename (*oldItem);
+    pump (100);
+
+    auto* dialog = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+    ASSERT_NE (dialog, nullptr) << "the rename dialog is showing";
+    auto* field = dialog->getTextEditor ("name");
+    ASSERT_NE (field, nullptr);
+
+    // The dialog is a window of its own: the system hands it the focus when it shows
+    // it (a window manager may take a moment).
+    for (int i = 0; i < 20 && ! field->hasKeyboardFocus (false); ++i)
+        pump (50);
+
+    auto* dialogPeer = dialog->getPeer();
+    ASSERT_NE (dialogPeer, nullptr);
+    if (dialogPeer->isFocused())
+    {
+        EXPECT_TRUE (field->hasKeyboardFocus (false)) << "the name field has the focus";
+        for (auto ch : juce::String ("New name"))
+            dialogPeer->handleKeyPress (juce::KeyPress ((int) ch, {}, ch));
+        dialogPeer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+        pump (100);
+        EXPECT_TRUE (velk::presets::userPresetFile ("New name").existsAsFile()) << "typing and Return rename";
+        EXPECT_FALSE (velk::presets::userPresetFile ("Old name").existsAsFile());
+    }
+    else
+    {
+        std::cout << "the system did not give the dialog's window the focus: only the field's request is checked" << std::endl;
+        EXPECT_EQ (field->getExplicitFocusOrder(), 1) << "the field is what the dialog focuses first";
+    }
+}
 
 using Tooltips = FocusRig;
 

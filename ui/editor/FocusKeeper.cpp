@@ -4,6 +4,9 @@ namespace velk
 {
 namespace
 {
+    /** How long after a click inside a focus loss counts as a reaction to that click. */
+    constexpr juce::uint32 reclaimWindowMs = 1000;
+
     /** The component a click on `clicked` gives the focus to: the clicked one or its
         nearest ancestor that wants it (null when the click moves no focus). */
     juce::Component* focusTargetOfClick (juce::Component* clicked)
@@ -28,9 +31,56 @@ FocusKeeper::FocusKeeper (juce::Component& rootToWatch) : root (rootToWatch)
 
 FocusKeeper::~FocusKeeper()
 {
+    if (auto* top = window.getComponent())
+        top->removeKeyListener (this);
+
     auto& desktop = juce::Desktop::getInstance();
     desktop.removeGlobalMouseListener (this);
     desktop.removeFocusChangeListener (this);
+}
+
+void FocusKeeper::windowChanged()
+{
+    auto* top = root.getTopLevelComponent();
+
+    if (top == window.getComponent())
+        return;
+
+    if (auto* old = window.getComponent())
+        old->removeKeyListener (this);
+
+    window = top;
+
+    if (top != nullptr && top != &root)
+        top->addKeyListener (this);
+}
+
+bool FocusKeeper::keyPressed (const juce::KeyPress& key, juce::Component* origin)
+{
+    // Only keys that JUCE handed to the top of the window because nobody holds the
+    // focus; keys that came up from a focused component were refused already.
+    if (origin != window.getComponent() || juce::Component::getCurrentlyFocusedComponent() != nullptr || ! root.isShowing()
+        || root.isCurrentlyBlockedByAnotherModalComponent())
+        return false;
+
+    juce::Component* holder = wanted();
+    if (holder == nullptr)
+        holder = &root;
+
+    juce::Component::SafePointer<juce::Component> safeHolder (holder);
+
+    for (auto* c = holder; c != nullptr && c != origin; c = c->getParentComponent())
+    {
+        juce::Component::SafePointer<juce::Component> safe (c);
+
+        if (c->keyPressed (key))
+            return true;
+
+        if (safe == nullptr || safeHolder == nullptr)
+            return true;
+    }
+
+    return false;
 }
 
 bool FocusKeeper::canHold (const juce::Component* c) const
@@ -84,11 +134,26 @@ void FocusKeeper::globalFocusChanged (juce::Component* focused)
 {
     if (focused == nullptr)
     {
+        if (! root.isShowing() || root.isCurrentlyBlockedByAnotherModalComponent()
+            || juce::Component::getCurrentlyFocusedComponent() != nullptr)
+            return;
+
         // Nobody holds the focus although the window has the system's: keys would
         // reach no component of ours. The root takes it (and passes it on).
-        if (root.isShowing() && ! root.isCurrentlyBlockedByAnotherModalComponent() && windowHasSystemFocus()
-            && juce::Component::getCurrentlyFocusedComponent() == nullptr)
+        if (windowHasSystemFocus())
+        {
             root.grabKeyboardFocus();
+            return;
+        }
+
+        // The system took the focus away right after a click inside: the click was
+        // meant for us, so ask for it back, once for that click.
+        if (! clickFocusReclaimed && juce::Time::getMillisecondCounter() - lastClickTime < reclaimWindowMs)
+        {
+            clickFocusReclaimed = true;
+            auto* holder = wanted();
+            (holder != nullptr ? holder : &root)->grabKeyboardFocus();
+        }
         return;
     }
 
@@ -115,6 +180,9 @@ void FocusKeeper::mouseDown (const juce::MouseEvent& e)
 
     if (clicked == nullptr || (clicked != &root && ! root.isParentOf (clicked)))
         return;
+
+    lastClickTime = juce::Time::getMillisecondCounter();
+    clickFocusReclaimed = false;
 
     auto* clickTarget = focusTargetOfClick (clicked);
 

@@ -21,11 +21,17 @@ namespace velk
     window gets the focus back it returns it there; when the focus is left with
     nobody while the window holds the system focus, the root takes it; and whenever
     the root itself is given the focus other than by a click, it passes it on to the
-    remembered component (see `rootGainedFocus`).
+    remembered component (see `rootGainedFocus`). Keys that arrive while nobody holds
+    the focus (between the window losing it and getting it back) go to the
+    remembered component, or to the root, instead of being lost; for that the root
+    calls `windowChanged` whenever its parent hierarchy changes. And when the system
+    takes the focus away just after a click inside the root (a window manager
+    focusing the host's window on that click), the keeper asks for it back once.
 
     Message thread only. */
 class FocusKeeper final : private juce::FocusChangeListener,
-                          private juce::MouseListener
+                          private juce::MouseListener,
+                          private juce::KeyListener
 {
 public:
     /** Watches the focus inside `root`, which must outlive the keeper. */
@@ -44,6 +50,10 @@ public:
         focus, passes it on to the component meant to hold it. True when it did. */
     bool rootGainedFocus (juce::Component::FocusChangeType cause);
 
+    /** To be called from the root's parentHierarchyChanged: listens for keys at the
+        top of the window the root is now in. */
+    void windowChanged();
+
     /** What the root falls back to when the remembered component cannot take the
         focus: asked for the component meant to hold it instead (null: the root).
         Empty by default. */
@@ -52,12 +62,16 @@ public:
 private:
     void globalFocusChanged (juce::Component* focused) override;
     void mouseDown (const juce::MouseEvent& e) override;
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
 
     bool canHold (const juce::Component* component) const;
     bool windowHasSystemFocus() const;
 
     juce::Component& root;
     juce::Component::SafePointer<juce::Component> target;
+    juce::Component::SafePointer<juce::Component> window;
+    juce::uint32 lastClickTime = 0;
+    bool clickFocusReclaimed = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FocusKeeper)
 };

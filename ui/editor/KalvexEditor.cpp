@@ -323,6 +323,8 @@ void KalvexEditor::focusGained (FocusChangeType cause)
 
 void KalvexEditor::parentHierarchyChanged()
 {
+    focusKeeper.windowChanged();
+
     if (! scaleReapplyPosted && getPeer() != nullptr)
     {
         scaleReapplyPosted = true;
