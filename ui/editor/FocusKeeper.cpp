@@ -134,23 +134,28 @@ void FocusKeeper::globalFocusChanged (juce::Component* focused)
 {
     if (focused == nullptr)
     {
-        if (! root.isShowing() || root.isCurrentlyBlockedByAnotherModalComponent()
-            || juce::Component::getCurrentlyFocusedComponent() != nullptr)
+        if (! root.isShowing() || juce::Component::getCurrentlyFocusedComponent() != nullptr)
             return;
+
+        const auto blocked = root.isCurrentlyBlockedByAnotherModalComponent();
 
         // Nobody holds the focus although the window has the system's: keys would
         // reach no component of ours. The root takes it (and passes it on).
         if (windowHasSystemFocus())
         {
-            root.grabKeyboardFocus();
+            if (! blocked)
+                root.grabKeyboardFocus();
             return;
         }
 
-        // The system took the focus away right after a click inside: the click was
-        // meant for us, so ask for it back, once for that click.
-        if (! clickFocusReclaimed && juce::Time::getMillisecondCounter() - lastClickTime < reclaimWindowMs)
+        // The window lost the system's focus. Right after a click inside (and only
+        // the first time after it) that is the system reacting to the click, which was
+        // meant for us: ask for the focus back.
+        const auto justClicked = ! clickFocusReclaimed && juce::Time::getMillisecondCounter() - lastClickTime < reclaimWindowMs;
+        clickFocusReclaimed = true;
+
+        if (justClicked && ! blocked)
         {
-            clickFocusReclaimed = true;
             auto* holder = wanted();
             (holder != nullptr ? holder : &root)->grabKeyboardFocus();
         }
