@@ -437,12 +437,21 @@ TEST_F (TextDialogs, RenameTakesTypingAndReturnAtOnce)
     if (dialogPeer->isFocused())
     {
         EXPECT_TRUE (field->hasKeyboardFocus (false)) << "the name field has the focus";
+
+        // The dialog has the system's focus, which the plug-in's window lost.
+        peer().focused = false;
+
         for (auto ch : juce::String ("New name"))
             dialogPeer->handleKeyPress (juce::KeyPress ((int) ch, {}, ch));
         dialogPeer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
         pump (100);
         EXPECT_TRUE (velk::presets::userPresetFile ("New name").existsAsFile()) << "typing and Return rename";
         EXPECT_FALSE (velk::presets::userPresetFile ("Old name").existsAsFile());
+
+        EXPECT_TRUE (peer().focused) << "the plug-in's window asks for the focus back when the dialog closes";
+        peer().handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+        pump (60);
+        EXPECT_EQ (editor->getPresetBrowser(), nullptr) << "Escape closes the list again";
     }
     else
     {

@@ -2,12 +2,45 @@
 
 namespace velk
 {
+namespace
+{
+    /** Gives the keyboard focus back to the component a dialog was opened over once
+        the dialog is gone: the dialog is a window of its own, and when it closes the
+        system hands its focus to whatever window it likes, often not the one the
+        dialog belonged to. Deletes itself with the dialog. */
+    class FocusReturn final : private juce::ComponentListener
+    {
+    public:
+        FocusReturn (juce::Component& dialog, juce::Component& owner) : target (&owner) { dialog.addComponentListener (this); }
+
+    private:
+        void componentBeingDeleted (juce::Component& dialog) override
+        {
+            dialog.removeComponentListener (this);
+
+            juce::MessageManager::callAsync ([target = target]
+            {
+                if (auto* owner = target.getComponent(); owner != nullptr && owner->isShowing()
+                    && ! owner->isCurrentlyBlockedByAnotherModalComponent()
+                    && juce::Component::getCurrentlyFocusedComponent() == nullptr)
+                    owner->grabKeyboardFocus();
+            });
+
+            delete this;
+        }
+
+        juce::Component::SafePointer<juce::Component> target;
+    };
+} // namespace
+
 juce::AlertWindow* makeAlert (juce::Component* parent, juce::LookAndFeel* lookAndFeel,
                               const juce::String& title, const juce::String& message)
 {
     auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, parent);
     if (lookAndFeel != nullptr && &window->getLookAndFeel() != lookAndFeel)
         window->setLookAndFeel (lookAndFeel);
+    if (parent != nullptr)
+        new FocusReturn (*window, *parent);
     return window;
 }
 

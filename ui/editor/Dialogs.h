@@ -11,8 +11,9 @@
 namespace velk
 {
 /** A new alert window (no icon) with the title and message, centred over `parent`,
-    drawn with `lookAndFeel` when one is given. The caller adds its buttons and
-    enters the modal state. */
+    drawn with `lookAndFeel` when one is given. When the window is deleted and
+    nothing holds the keyboard focus, `parent` asks for it back (a moment later).
+    The caller adds its buttons and enters the modal state. */
 juce::AlertWindow* makeAlert (juce::Component* parent, juce::LookAndFeel* lookAndFeel,
                               const juce::String& title, const juce::String& message);
 
