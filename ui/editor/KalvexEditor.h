@@ -37,7 +37,9 @@ class QuickStartPanel;
 
     The editor routes the user's actions to the state platform, the MIDI-learn map
     and the settings; it listens to the platform, the undo manager and the MIDI-learn
-    map, runs a 33 ms timer and owns its look-and-feels and its tooltip window. Work
+    map, runs a 33 ms timer and owns its look-and-feels, its tooltip window (tips
+    from the first hover) and its focus keeper (the keys go where the user works,
+    whatever focus changes the host's embedding makes; see FocusKeeper). Work
     that runs later (posted messages, dialog, menu and file-chooser results) holds a
     safe pointer to the editor and does nothing once it is gone; dialogs, menus and
     the file chooser it opened close with it.
