@@ -7,9 +7,11 @@
 // holds the system's input focus. Every test process shares one X server, so
 // under a parallel test run another process's window can take the input focus at
 // any moment, and with it the focus the test is looking at. A HeadlessWindow sits
-// on the desktop with a peer of its own that never touches the display and always
-// counts as focused: focus moves between its components exactly as JUCE moves it
-// inside a focused window, and nothing outside the test process can take it away.
+// on the desktop with a peer of its own that never touches the display and counts
+// as focused: focus moves between its components exactly as JUCE moves it inside a
+// focused window, and nothing outside the test process can take it away. A test
+// can still take the focus away and give it back the way a host does, through the
+// peer (see HeadlessPeer::focused).
 // Nothing is drawn to a screen; tests render components into images themselves.
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,7 +19,7 @@
 namespace kalvex::test
 {
 /** A native peer without a native window: placed where its component says, never
-    minimised, always holding the input focus, painting nowhere. */
+    minimised, holding the input focus unless a test says otherwise, painting nowhere. */
 class HeadlessPeer final : public juce::ComponentPeer
 {
 public:
@@ -50,13 +52,25 @@ public:
     bool setAlwaysOnTop (bool) override { return true; }
     void toFront (bool) override {}
     void toBehind (juce::ComponentPeer*) override {}
-    bool isFocused() const override { return true; }
-    void grabFocus() override {}
+    bool isFocused() const override { return focused; }
+    void grabFocus() override
+    {
+        if (grantsFocus)
+            focused = true;
+    }
     void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
     void repaint (const juce::Rectangle<int>&) override {}
     void performAnyPendingRepaintsNow() override {}
     void setAlpha (float) override {}
     juce::StringArray getAvailableRenderingEngines() override { return { "Software Renderer" }; }
+
+    /** Whether the window holds the input focus (true unless a test takes it away,
+        as a host does when it moves the system focus elsewhere). */
+    bool focused = true;
+
+    /** Whether a focus request of the window is granted at once (false plays a
+        window the system will not focus yet, such as one not yet on screen). */
+    bool grantsFocus = true;
 
 private:
     juce::Rectangle<int> area;

@@ -11,8 +11,9 @@
 namespace velk
 {
 /** A new alert window (no icon) with the title and message, centred over `parent`,
-    drawn with `lookAndFeel` when one is given. The caller adds its buttons and
-    enters the modal state. */
+    drawn with `lookAndFeel` when one is given. When the window is deleted and
+    nothing holds the keyboard focus, `parent` asks for it back (a moment later).
+    The caller adds its buttons and enters the modal state. */
 juce::AlertWindow* makeAlert (juce::Component* parent, juce::LookAndFeel* lookAndFeel,
                               const juce::String& title, const juce::String& message);
 
@@ -23,4 +24,11 @@ juce::AlertWindow* askYesNo (juce::Component* parent, juce::LookAndFeel* lookAnd
                              const juce::String& title, const juce::String& message,
                              const juce::String& yesText, const juce::String& noText,
                              std::function<void()> onYes);
+
+/** Gives the dialog's first editable text field the keyboard focus, now when it can
+    and otherwise as soon as the dialog's window can take it (a window manager maps
+    and focuses a new window a little later), and makes it the component any later
+    focus request of the dialog lands on. Call it after the dialog is shown; nothing
+    for a dialog without such a field. */
+void focusTextField (juce::AlertWindow& window);
 } // namespace velk

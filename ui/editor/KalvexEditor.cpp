@@ -6,6 +6,7 @@
 #include "ui/editor/AboutCard.h"
 #include "ui/editor/Dialogs.h"
 #include "ui/editor/EmbeddedSvg.h"
+#include "ui/editor/HoverTooltipWindow.h"
 #include "ui/editor/QuickStartPanel.h"
 #include "ui/editor/UpdateAlert.h"
 #include "ui/presets/PresetAdapter.h"
@@ -157,6 +158,16 @@ KalvexEditor::KalvexEditor (KalvexProcessor& processorToUse)
     setWantsKeyboardFocus (true);
     setResizable (true, true);
 
+    // Without a component of its own to return to, the focus goes to the front-most
+    // card or overlay that takes keys.
+    focusKeeper.fallback = [this]() -> juce::Component*
+    {
+        for (int i = view.getNumChildComponents(); --i >= 0;)
+            if (auto* child = view.getChildComponent (i); child->getWantsKeyboardFocus() && child->isShowing())
+                return child;
+        return nullptr;
+    };
+
     layoutChildren();
     setUiScale (platform.uiSize(), true);
 
@@ -305,8 +316,15 @@ bool KalvexEditor::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
+void KalvexEditor::focusGained (FocusChangeType cause)
+{
+    focusKeeper.rootGainedFocus (cause);
+}
+
 void KalvexEditor::parentHierarchyChanged()
 {
+    focusKeeper.windowChanged();
+
     if (! scaleReapplyPosted && getPeer() != nullptr)
     {
         scaleReapplyPosted = true;
@@ -408,7 +426,7 @@ void KalvexEditor::setTooltipsEnabled (bool enabled)
 {
     if (enabled && tooltipWindow == nullptr)
     {
-        tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 700);
+        tooltipWindow = std::make_unique<velk::HoverTooltipWindow> (this, 700);
         tooltipWindow->setLookAndFeel (&tooltipLook);
         tooltipWindow->setAlwaysOnTop (true);
     }
@@ -465,7 +483,10 @@ void KalvexEditor::openOverlay (std::unique_ptr<juce::Component> content, juce::
     const auto e = juce::jmin (overlayFitWidth / (float) size.x, overlayFitHeight / (float) size.y, overlayMaxScale);
     overlay->setBounds (0, 0, juce::roundToInt ((float) canvasWidth / e), juce::roundToInt ((float) canvasHeight / e));
     overlay->setTransform (juce::AffineTransform::scale (e));
-    overlay->toFront (overlay->isShowing());
+    overlay->toFront (false);
+
+    // Keys go to the overlay (Escape closes it) from the moment it opens.
+    focusKeeper.want (*overlay);
 }
 
 void KalvexEditor::closeOverlay()
@@ -545,9 +566,7 @@ void KalvexEditor::showQuickStart (bool show)
     auto* chooser = content.get();
     openOverlay (std::move (content), { vindral::ui::QuickStartPanel::panelWidth, vindral::ui::QuickStartPanel::panelHeight });
     quickStartPanel = chooser;
-
-    if (chooser->isShowing())
-        chooser->grabKeyboardFocus();
+    focusKeeper.want (*chooser);
 }
 
 void KalvexEditor::showAbout()

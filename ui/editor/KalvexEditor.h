@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/editor/FocusKeeper.h"
 #include "ui/editor/GlassOverlay.h"
 #include "ui/editor/TopBar.h"
 #include "ui/look/KalvexPanel.h"
@@ -36,7 +37,9 @@ class QuickStartPanel;
 
     The editor routes the user's actions to the state platform, the MIDI-learn map
     and the settings; it listens to the platform, the undo manager and the MIDI-learn
-    map, runs a 33 ms timer and owns its look-and-feels and its tooltip window. Work
+    map, runs a 33 ms timer and owns its look-and-feels, its tooltip window (tips
+    from the first hover) and its focus keeper (the keys go where the user works,
+    whatever focus changes the host's embedding makes; see FocusKeeper). Work
     that runs later (posted messages, dialog, menu and file-chooser results) holds a
     safe pointer to the editor and does nothing once it is gone; dialogs, menus and
     the file chooser it opened close with it.
@@ -225,6 +228,7 @@ public:
     velk::GlassOverlay* getOverlay() const noexcept { return overlay.get(); }
     velk::MenuLook& getMenuLook() noexcept { return menuLook; }
     velk::online::EditorLink& getEditorLink() noexcept { return editorLink; }
+    velk::FocusKeeper& getFocusKeeper() noexcept { return focusKeeper; }
     juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.get(); }
     juce::FileChooser* getFileChooser() const noexcept { return fileChooser.get(); }
 
@@ -232,6 +236,11 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
+    /** Given the focus other than by a click (the host handing the window the focus
+        back, a field or key giving it up), passes it on to the component meant to
+        hold it: the one last clicked or opened, else the front-most open card or
+        overlay. */
+    void focusGained (FocusChangeType cause) override;
     void parentHierarchyChanged() override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void timerCallback() override;
@@ -296,6 +305,7 @@ private:
     int tickCount = 0;
 
     juce::ComponentBoundsConstrainer* const ownConstrainer;
+    velk::FocusKeeper focusKeeper { *this };
     std::vector<juce::Component::SafePointer<juce::Component>> openDialogs;
     int openMenus = 0;
 

@@ -87,15 +87,16 @@ void KalvexEditor::showSaveAs()
 {
     const auto current = processor.getPlatform().currentPresetMeta();
 
-    velk::showPresetMetaPlate (view, "Save preset", true,
-                               { current.name, current.meta.category, current.meta.tags, current.meta.description },
-                               plateOptions(),
-                               [safe = SafeEditor (this)] (const velk::PresetMetaPlate::Values& values)
-                               {
-                                   if (auto* editor = safe.getComponent())
-                                       editor->saveAsWith (values.name, values.category, values.tags, values.description, false);
-                               },
-                               cardScale);
+    auto* card = velk::showPresetMetaPlate (view, "Save preset", true,
+                                           { current.name, current.meta.category, current.meta.tags, current.meta.description },
+                                           plateOptions(),
+                                           [safe = SafeEditor (this)] (const velk::PresetMetaPlate::Values& values)
+                                           {
+                                               if (auto* editor = safe.getComponent())
+                                                   editor->saveAsWith (values.name, values.category, values.tags, values.description, false);
+                                           },
+                                           cardScale);
+    focusKeeper.want (card->getNameBox());
 }
 
 void KalvexEditor::saveAsWith (const juce::String& name, const juce::String& category, const juce::StringArray& tags,
@@ -130,24 +131,25 @@ void KalvexEditor::showEditMeta (const juce::String& name)
     if (! stored.has_value())
         return;
 
-    velk::showPresetMetaPlate (view, "Edit preset", false,
-                               { name, stored->meta.category, stored->meta.tags, stored->meta.description },
-                               plateOptions(),
-                               [safe = SafeEditor (this), name] (const velk::PresetMetaPlate::Values& values)
-                               {
-                                   auto* editor = safe.getComponent();
+    auto* card = velk::showPresetMetaPlate (view, "Edit preset", false,
+                                           { name, stored->meta.category, stored->meta.tags, stored->meta.description },
+                                           plateOptions(),
+                                           [safe = SafeEditor (this), name] (const velk::PresetMetaPlate::Values& values)
+                                           {
+                                               auto* editor = safe.getComponent();
 
-                                   if (editor == nullptr)
-                                       return;
+                                               if (editor == nullptr)
+                                                   return;
 
-                                   const auto written = editor->processor.getPlatform().updateUserPresetMeta (
-                                       name, metaOf (values.category, values.tags, values.description));
-                                   editor->refreshPresetBrowser();
+                                               const auto written = editor->processor.getPlatform().updateUserPresetMeta (
+                                                   name, metaOf (values.category, values.tags, values.description));
+                                               editor->refreshPresetBrowser();
 
-                                   if (! written)
-                                       editor->showMessage ("The preset details could not be saved.");
-                               },
-                               cardScale);
+                                               if (! written)
+                                                   editor->showMessage ("The preset details could not be saved.");
+                                           },
+                                           cardScale);
+    focusKeeper.want (card->getDescriptionBox());
 }
 
 //==============================================================================
@@ -263,7 +265,5 @@ void KalvexEditor::showPresetBrowser (bool show)
 
     openOverlay (std::move (browser), { 1180, 560 });
     presetBrowser = shown;
-
-    if (shown->isShowing())
-        shown->grabKeyboardFocus();
+    focusKeeper.want (*shown);
 }

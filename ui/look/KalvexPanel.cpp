@@ -732,7 +732,13 @@ void KalvexPanel::showValueEditor (const juce::String& parameterId)
 
     editor->onReturnKey = [this, editor] { commitValueEditor (editor); };
     editor->onEscapeKey = [this, editor] { dismissValueEditor (editor); };
-    editor->onFocusLost = [this, editor] { dismissValueEditor (editor); };
+    // The loss is reported later; a field that has the focus back by then (a host
+    // taking the window's focus away and handing it back) stays open.
+    editor->onFocusLost = [this, editor]
+    {
+        if (! editor->hasKeyboardFocus (false))
+            dismissValueEditor (editor);
+    };
 
     addAndMakeVisible (*editor);
 

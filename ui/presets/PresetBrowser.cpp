@@ -850,6 +850,7 @@ void PresetBrowser::rename (const Item& item)
                                                     + "\". Nothing was changed.");
     }),
     true);
+    focusTextField (*window);
 }
 
 void PresetBrowser::showMessage (const juce::String& title, const juce::String& message)

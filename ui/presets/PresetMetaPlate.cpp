@@ -552,6 +552,12 @@ bool PresetMetaPlate::keyPressed (const juce::KeyPress& key)
     return true; // every key is ours: Tab never moves the focus
 }
 
+void PresetMetaPlate::focusGained (FocusChangeType cause)
+{
+    if (cause != focusChangedByMouseClick && tagEntryActive && ! closed && tagEntry.isShowing())
+        tagEntry.grabKeyboardFocus();
+}
+
 //==============================================================================
 void PresetMetaPlate::textEditorTextChanged (juce::TextEditor& editor)
 {
@@ -586,6 +592,12 @@ void PresetMetaPlate::textEditorEscapeKeyPressed (juce::TextEditor& editor)
 void PresetMetaPlate::textEditorFocusLost (juce::TextEditor& editor)
 {
     if (&editor != &tagEntry || closed)
+        return;
+
+    // The loss is reported later: by then the entry may have the focus again (a host
+    // taking the window's focus away and handing it back), or the whole window may
+    // have lost it. Either way the entry stays open with what is typed in it.
+    if (tagEntry.hasKeyboardFocus (false) || juce::Component::getCurrentlyFocusedComponent() == nullptr)
         return;
 
     if (tagEntry.getText().trim().isNotEmpty())

@@ -115,6 +115,9 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
+    /** Given the focus other than by a click on it while the tag entry is open (the
+        window getting the focus back from the host), hands it to the tag entry. */
+    void focusGained (FocusChangeType cause) override;
     void resized() override;
 
     void textEditorTextChanged (juce::TextEditor&) override;
