@@ -40,3 +40,24 @@ function(kalvex_patch_juce_file target path patch_file)
 
     target_include_directories(${target} BEFORE PRIVATE "${root}")
 endfunction()
+
+# kalvex_patch_juce_plugin_client(<target> <format> <path below juce_audio_plugin_client> <patch file>)
+#
+# The same for a file of a plug-in wrapper (juce_audio_plugin_client). The format's
+# translation unit (juce_audio_plugin_client_<format>.cpp) includes its wrapper by a
+# path relative to itself, as the wrapper includes utility/, so the include path
+# cannot redirect them: copies of both sit beside the patched file, and the target
+# compiles the copied translation unit instead of the system's.
+function(kalvex_patch_juce_plugin_client target format path patch_file)
+    kalvex_patch_juce_file(${target} "juce_audio_plugin_client/${path}" "${patch_file}")
+
+    set(module "${JUCE_MODULES_DIR}/juce_audio_plugin_client")
+    set(copy "${CMAKE_BINARY_DIR}/juce-patched/juce_audio_plugin_client")
+    set(unit "juce_audio_plugin_client_${format}.cpp")
+
+    file(COPY "${module}/utility" DESTINATION "${copy}")
+    configure_file("${module}/${unit}" "${copy}/${unit}" COPYONLY)
+
+    set_source_files_properties("${module}/${unit}" PROPERTIES HEADER_FILE_ONLY TRUE)
+    target_sources(${target} PRIVATE "${copy}/${unit}")
+endfunction()

@@ -1,0 +1,119 @@
+#pragma once
+
+// A VST3 host on Linux the way Ardour is one: it loads the built module itself,
+// opens editor views of its instances in X windows of its own, and hands every
+// view the same run loop through its plug frame. The run loop is polled by the
+// test: it keeps the file descriptors the plug-in registered and calls their
+// handlers when they are readable.
+//
+// Everything runs on the test's main thread (the host's GUI thread); once a view
+// is attached the plug-in's JUCE takes it as its message thread too.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor", "-Wunused-parameter")
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/gui/iplugview.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace kalvex::test
+{
+/** The host's one run loop: which handler listens to which file descriptor, and how
+    often each descriptor was dispatched. Registered timers are kept but never run
+    (the plug-in does not use them). */
+class SharedRunLoop final : public Steinberg::Linux::IRunLoop
+{
+public:
+    Steinberg::tresult PLUGIN_API registerEventHandler (Steinberg::Linux::IEventHandler* handler,
+                                                        Steinberg::Linux::FileDescriptor fd) override;
+    Steinberg::tresult PLUGIN_API unregisterEventHandler (Steinberg::Linux::IEventHandler* handler) override;
+    Steinberg::tresult PLUGIN_API registerTimer (Steinberg::Linux::ITimerHandler* handler,
+                                                 Steinberg::Linux::TimerInterval milliseconds) override;
+    Steinberg::tresult PLUGIN_API unregisterTimer (Steinberg::Linux::ITimerHandler* handler) override;
+
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1000; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1000; }
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void**) override { return Steinberg::kNoInterface; }
+
+    /** The descriptors some handler listens to now. */
+    std::set<int> registeredFds() const;
+
+    /** Polls the registered descriptors for the given time and calls the handlers of
+        each readable one (and lets the test's own JUCE handle its messages). */
+    void run (int milliseconds);
+
+    /** How often each descriptor was dispatched so far. */
+    std::map<int, int> dispatches;
+
+private:
+    std::vector<std::pair<int, Steinberg::Linux::IEventHandler*>> handlers;
+};
+
+/** The host's side of one view: its X window, and a plug frame that also hands out
+    the shared run loop. */
+class HostFrame final : public Steinberg::IPlugFrame
+{
+public:
+    explicit HostFrame (SharedRunLoop& loop);
+
+    Steinberg::tresult PLUGIN_API resizeView (Steinberg::IPlugView* view, Steinberg::ViewRect* newSize) override;
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID wanted, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1000; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1000; }
+
+    /** The X window the view is embedded in. */
+    juce::Component window;
+
+private:
+    SharedRunLoop& loop;
+};
+
+/** The built module, loaded and entered (left again when destroyed). */
+class Vst3Module
+{
+public:
+    Vst3Module();
+    ~Vst3Module();
+
+    Steinberg::IPluginFactory* factory() const noexcept { return pluginFactory; }
+
+private:
+    juce::DynamicLibrary library;
+    Steinberg::IPluginFactory* pluginFactory = nullptr;
+};
+
+/** One instance: its component and edit controller, connected, and at most one open view. */
+class DirectInstance
+{
+public:
+    explicit DirectInstance (Vst3Module& module);
+    ~DirectInstance();
+
+    bool isValid() const noexcept { return component != nullptr && controller != nullptr; }
+
+    /** Creates the editor view and attaches it into the frame's window. */
+    bool openView (HostFrame& frame);
+
+    /** Detaches and releases the view. */
+    void closeView();
+
+    Steinberg::IPlugView* getView() const noexcept { return view; }
+    Steinberg::Vst::IEditController* getController() const noexcept { return controller; }
+
+private:
+    Steinberg::Vst::IComponent* component = nullptr;
+    Steinberg::Vst::IEditController* controller = nullptr;
+    Steinberg::Vst::IConnectionPoint* componentPoint = nullptr;
+    Steinberg::Vst::IConnectionPoint* controllerPoint = nullptr;
+    Steinberg::IPlugView* view = nullptr;
+};
+} // namespace kalvex::test
