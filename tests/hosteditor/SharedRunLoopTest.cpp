@@ -62,7 +62,9 @@ TEST (SharedRunLoop, RemovingOneViewKeepsTheOtherOnTheHostsLoop)
     for (auto fd : attached)
     {
         if (! isXConnection (fd))
+        {
             EXPECT_GT (loop.dispatches[fd], 3) << "the editor's messages stopped after the other view went";
+        }
     }
 
     first.closeView();
