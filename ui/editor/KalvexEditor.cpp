@@ -163,22 +163,7 @@ KalvexEditor::KalvexEditor (KalvexProcessor& processorToUse)
     refreshTopBar();
     refreshLearnBadges();
 
-    editorLink.opened();
-
     startTimer (33);
-
-    if (! readSetting (velk::settings::keys::quickStartSeen, velk::settings::defaults::quickStartSeen)
-        || readSetting (velk::settings::keys::quickStartAtStartup, velk::settings::defaults::quickStartAtStartup))
-    {
-        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<KalvexEditor> (this)]
-        {
-            if (safe == nullptr || safe->overlay != nullptr)
-                return;
-
-            writeSetting (velk::settings::keys::quickStartSeen, true);
-            safe->showQuickStart (true);
-        });
-    }
 }
 
 KalvexEditor::~KalvexEditor()
@@ -305,8 +290,39 @@ bool KalvexEditor::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
+void KalvexEditor::visibilityChanged()
+{
+    noticeShowing();
+}
+
+void KalvexEditor::noticeShowing()
+{
+    // A host may build an editor it never shows (Ardour does while loading a session):
+    // the first start and the daily check wait until the window is on screen.
+    if (shownOnScreen || ! isShowing() || getPeer() == nullptr)
+        return;
+
+    shownOnScreen = true;
+    editorLink.opened();
+
+    if (! readSetting (velk::settings::keys::quickStartSeen, velk::settings::defaults::quickStartSeen)
+        || readSetting (velk::settings::keys::quickStartAtStartup, velk::settings::defaults::quickStartAtStartup))
+    {
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<KalvexEditor> (this)]
+        {
+            if (safe == nullptr || safe->overlay != nullptr)
+                return;
+
+            writeSetting (velk::settings::keys::quickStartSeen, true);
+            safe->showQuickStart (true);
+        });
+    }
+}
+
 void KalvexEditor::parentHierarchyChanged()
 {
+    noticeShowing();
+
     if (! scaleReapplyPosted && getPeer() != nullptr)
     {
         scaleReapplyPosted = true;
@@ -352,6 +368,9 @@ void KalvexEditor::applyHostWindowScale()
 void KalvexEditor::timerCallback()
 {
     ++tickCount;
+
+    // A parent of the editor that becomes visible tells the editor nothing.
+    noticeShowing();
 
     if (processor.getPlatform().midiLearn().learningParameterId().isNotEmpty())
         panel.repaint();
