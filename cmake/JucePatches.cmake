@@ -39,26 +39,26 @@ function(kalvex_patched_copy root path copy_root)
     file(REMOVE_RECURSE "${work}")
 endfunction()
 
-# kalvex_patch_juce_file(<target> <path below the JUCE modules folder> <patch file>)
+# kalvex_patch_juce_file(<target> <path below the JUCE modules folder> <patch file>...)
 #
 # Makes the patched copy in <build>/juce-patched/<path> and puts <build>/juce-patched
 # first on the target's include path, so that the target's `#include <path>` finds
 # the patched copy.
-function(kalvex_patch_juce_file target path patch_file)
+function(kalvex_patch_juce_file target path)
     set(root "${CMAKE_BINARY_DIR}/juce-patched")
-    kalvex_patched_copy("${JUCE_MODULES_DIR}" "${path}" "${root}" "${patch_file}")
+    kalvex_patched_copy("${JUCE_MODULES_DIR}" "${path}" "${root}" ${ARGN})
     target_include_directories(${target} BEFORE PRIVATE "${root}")
 endfunction()
 
-# kalvex_patch_juce_plugin_client(<target> <format> <path below juce_audio_plugin_client> <patch file>)
+# kalvex_patch_juce_plugin_client(<target> <format> <path below juce_audio_plugin_client> <patch file>...)
 #
 # The same for a file of a plug-in wrapper (juce_audio_plugin_client). The format's
 # translation unit (juce_audio_plugin_client_<format>.cpp) includes its wrapper by a
 # path relative to itself, as the wrapper includes utility/, so the include path
 # cannot redirect them: copies of both sit beside the patched file, and the target
 # compiles the copied translation unit instead of the system's.
-function(kalvex_patch_juce_plugin_client target format path patch_file)
-    kalvex_patch_juce_file(${target} "juce_audio_plugin_client/${path}" "${patch_file}")
+function(kalvex_patch_juce_plugin_client target format path)
+    kalvex_patch_juce_file(${target} "juce_audio_plugin_client/${path}" ${ARGN})
 
     set(module "${JUCE_MODULES_DIR}/juce_audio_plugin_client")
     set(copy "${CMAKE_BINARY_DIR}/juce-patched/juce_audio_plugin_client")

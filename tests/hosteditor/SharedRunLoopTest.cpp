@@ -3,7 +3,7 @@
 // run and its window's X events arrive (both come in through descriptors the
 // plug-in registers with the host's loop).
 
-#include "SharedRunLoopHost.h"
+#include "DirectVst3Host.h"
 
 #include <gtest/gtest.h>
 

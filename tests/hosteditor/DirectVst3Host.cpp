@@ -1,8 +1,13 @@
-#include "SharedRunLoopHost.h"
+#include "DirectVst3Host.h"
 
 #include <algorithm>
 #include <cstring>
 
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor", "-Wunused-parameter")
+#include <public.sdk/source/common/memorystream.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+#include <X11/Xlib.h>
 #include <poll.h>
 
 namespace kalvex::test
@@ -110,6 +115,58 @@ tresult PLUGIN_API HostFrame::queryInterface (const TUID wanted, void** obj)
     if (FUnknownPrivate::iidEqual (wanted, IPlugFrame::iid) || FUnknownPrivate::iidEqual (wanted, FUnknown::iid))
     {
         *obj = static_cast<IPlugFrame*> (this);
+        return kResultOk;
+    }
+
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+//==============================================================================
+tresult PLUGIN_API RecordingHandler::beginEdit (Vst::ParamID)
+{
+    return kResultOk;
+}
+
+tresult PLUGIN_API RecordingHandler::performEdit (Vst::ParamID id, Vst::ParamValue value)
+{
+    calls.add ("edit " + juce::String (id) + " " + juce::String (value, 4));
+    return kResultOk;
+}
+
+tresult PLUGIN_API RecordingHandler::endEdit (Vst::ParamID)
+{
+    return kResultOk;
+}
+
+tresult PLUGIN_API RecordingHandler::restartComponent (int32 flags)
+{
+    calls.add ("restart " + juce::String (flags));
+    return kResultOk;
+}
+
+tresult PLUGIN_API RecordingHandler::notifyUnitSelection (Vst::UnitID)
+{
+    return kResultOk;
+}
+
+tresult PLUGIN_API RecordingHandler::notifyProgramListChange (Vst::ProgramListID listId, int32 programIndex)
+{
+    calls.add ("program list " + juce::String (listId) + " " + juce::String (programIndex));
+    return kResultOk;
+}
+
+tresult PLUGIN_API RecordingHandler::queryInterface (const TUID wanted, void** obj)
+{
+    if (FUnknownPrivate::iidEqual (wanted, Vst::IUnitHandler::iid))
+    {
+        *obj = static_cast<Vst::IUnitHandler*> (this);
+        return kResultOk;
+    }
+
+    if (FUnknownPrivate::iidEqual (wanted, Vst::IComponentHandler::iid) || FUnknownPrivate::iidEqual (wanted, FUnknown::iid))
+    {
+        *obj = static_cast<Vst::IComponentHandler*> (this);
         return kResultOk;
     }
 
@@ -236,6 +293,87 @@ bool DirectInstance::openView (HostFrame& frame)
         frame.window.setSize (size.getWidth(), size.getHeight());
 
     return view->attached (frame.window.getWindowHandle(), kPlatformTypeX11EmbedWindowID) == kResultOk;
+}
+
+void DirectInstance::setComponentHandler (RecordingHandler& handler)
+{
+    if (controller != nullptr)
+        controller->setComponentHandler (&handler);
+}
+
+int DirectInstance::programParameterId() const
+{
+    if (controller == nullptr)
+        return -1;
+
+    for (int32 i = 0; i < controller->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+
+        if (controller->getParameterInfo (i, info) == kResultOk && (info.flags & Vst::ParameterInfo::kIsProgramChange) != 0)
+            return (int) info.id;
+    }
+
+    return -1;
+}
+
+juce::MemoryBlock DirectInstance::componentState() const
+{
+    if (component == nullptr)
+        return {};
+
+    auto* stream = new MemoryStream();
+    juce::MemoryBlock result;
+
+    if (component->getState (stream) == kResultOk)
+        result.append (stream->getData(), (size_t) stream->getSize());
+
+    stream->release();
+    return result;
+}
+
+bool DirectInstance::clickInView (HostFrame& frame, juce::Point<int> at)
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr || view == nullptr)
+        return false;
+
+    // The plug-in's window is the one child of the host's window.
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    const auto host = (::Window) (juce::pointer_sized_uint) frame.window.getWindowHandle();
+    ::Window target = 0;
+
+    if (XQueryTree (display, host, &root, &parent, &children, &count) != 0 && count > 0)
+        target = children[0];
+
+    if (children != nullptr)
+        XFree (children);
+
+    if (target != 0)
+    {
+        for (auto type : { ButtonPress, ButtonRelease })
+        {
+            XEvent event {};
+            event.xbutton.type = type;
+            event.xbutton.display = display;
+            event.xbutton.window = target;
+            event.xbutton.root = root;
+            event.xbutton.x = at.x;
+            event.xbutton.y = at.y;
+            event.xbutton.button = Button1;
+            event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+            event.xbutton.same_screen = True;
+            event.xbutton.time = CurrentTime;
+            XSendEvent (display, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+        }
+
+        XFlush (display);
+    }
+
+    XCloseDisplay (display);
+    return target != 0;
 }
 
 void DirectInstance::closeView()

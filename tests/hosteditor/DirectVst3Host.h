@@ -4,7 +4,8 @@
 // opens editor views of its instances in X windows of its own, and hands every
 // view the same run loop through its plug frame. The run loop is polled by the
 // test: it keeps the file descriptors the plug-in registered and calls their
-// handlers when they are readable.
+// handlers when they are readable. A component handler records what the plug-in
+// tells the host, and a click can be sent into an open view's window.
 //
 // Everything runs on the test's main thread (the host's GUI thread); once a view
 // is attached the plug-in's JUCE takes it as its message thread too.
@@ -18,6 +19,7 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor", "-Wunused
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstunits.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <map>
@@ -77,6 +79,28 @@ private:
     SharedRunLoop& loop;
 };
 
+/** The host's component handler (also its unit handler): records the edits, the
+    restarts and the program list notices the plug-in sends. */
+class RecordingHandler final : public Steinberg::Vst::IComponentHandler,
+                               public Steinberg::Vst::IUnitHandler
+{
+public:
+    Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID id) override;
+    Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
+    Steinberg::tresult PLUGIN_API endEdit (Steinberg::Vst::ParamID id) override;
+    Steinberg::tresult PLUGIN_API restartComponent (Steinberg::int32 flags) override;
+    Steinberg::tresult PLUGIN_API notifyUnitSelection (Steinberg::Vst::UnitID unitId) override;
+    Steinberg::tresult PLUGIN_API notifyProgramListChange (Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex) override;
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID wanted, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1000; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1000; }
+
+    /** "edit <id> <value>", "restart <flags>" and "program list <list id> <program>",
+        in order (begin and end of edits are left out). */
+    juce::StringArray calls;
+};
+
 /** The built module, loaded and entered (left again when destroyed). */
 class Vst3Module
 {
@@ -105,6 +129,19 @@ public:
 
     /** Detaches and releases the view. */
     void closeView();
+
+    /** Makes the handler the controller's component handler. */
+    void setComponentHandler (RecordingHandler& handler);
+
+    /** A left click at a point of the open view (its own pixels), sent to its X window
+        the way the X server delivers one. False when there is no window to send to. */
+    bool clickInView (HostFrame& frame, juce::Point<int> at);
+
+    /** The program-change parameter's identifier, or -1. */
+    int programParameterId() const;
+
+    /** The component's state as the host would save it. */
+    juce::MemoryBlock componentState() const;
 
     Steinberg::IPlugView* getView() const noexcept { return view; }
     Steinberg::Vst::IEditController* getController() const noexcept { return controller; }
