@@ -88,9 +88,9 @@ TEST (ProgramNotice, APresetPickedInTheEditorIsAnnouncedAndTheHostsOwnPickIsNot)
     EXPECT_GT (announced, 0) << "a factory preset";
     EXPECT_EQ (announced, juce::roundToInt (parameter * 59.0)) << "the program the parameter holds";
     EXPECT_NE (callStartingWith (handler.calls, "edit " + juce::String (program) + " "), "") << "the parameter moved too";
-    EXPECT_LT (handler.calls.indexOf (callStartingWith (handler.calls, "restart ")),
-               handler.calls.indexOf (callStartingWith (handler.calls, programList)))
-        << "the host has read the program's values when it hears of the program";
+    // Last: the host has the program's values when it hears of the program (Ardour
+    // shows the preset unmodified).
+    EXPECT_TRUE (handler.calls[handler.calls.size() - 1].startsWith (programList)) << handler.calls.joinIntoString ("\n");
 
     // The host picks program 5 itself: it knows, and hears nothing back.
     handler.calls.clear();
