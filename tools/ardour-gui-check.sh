@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # KALVEX EQ in Ardour 7's real GUI, driven with xdotool under Xvfb and openbox.
 #
-#   tools/ardour-gui-check.sh [build folder]        (default: build/test)
+#   tools/ardour-gui-check.sh [KALVEX EQ.vst3 bundle, or a build folder]
+#                                                   (default: build/test)
 #
 # A session with two tracks, each with KALVEX EQ (VST3), is made headless with
 # ardour7-lua, then opened in Ardour's GUI on its "None (Dummy)" backend. The
@@ -20,8 +21,12 @@
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-"$here/build/test"}
-bundle="$build/plugin/KalvexEQ_artefacts/Release/VST3/KALVEX EQ.vst3"
+bundle=${1:-"$here/build/test"}
+[ -d "$bundle" ] && bundle=$(cd "$bundle" && pwd)
+case "$bundle" in
+    *.vst3) ;;
+    *) bundle="$bundle/plugin/KalvexEQ_artefacts/Release/VST3/KALVEX EQ.vst3" ;;
+esac
 scanner=/usr/lib/ardour7/ardour-vst3-scanner
 
 skip() { echo "SKIP: $*"; exit 77; }
@@ -196,8 +201,8 @@ fi
 xdotool mousemove "${ONE_X:-382}" "${PLUGIN_Y:-235}" click 1
 sleep 0.5
 xdotool key Delete
-for _ in $(seq 40); do xdotool search --name "^One: KALVEX EQ" >/dev/null 2>&1 || break; sleep 0.25; done
-if xdotool search --name "^One: KALVEX EQ" >/dev/null 2>&1; then fail "the first plug-in's editor is still open"; fi
+for _ in $(seq 40); do xdotool search --onlyvisible --name "^One: KALVEX EQ" >/dev/null 2>&1 || break; sleep 0.25; done
+if xdotool search --onlyvisible --name "^One: KALVEX EQ" >/dev/null 2>&1; then fail "the first plug-in's editor is still shown"; fi
 sleep 2
 
 # The other editor still answers a click (OFF preamp) and repaints.
@@ -215,6 +220,8 @@ sleep 2
 shot next-preset
 xdotool windowactivate --sync "$main" key ctrl+s
 sleep 2
+plugins=$(grep -c 'last-preset-label=' "$session/kalvex.ardour")
+if [ "$plugins" -eq 1 ]; then pass "the first plug-in was removed (one left in the saved session)"; else fail "the saved session holds $plugins plug-ins, not one"; fi
 label=$(grep -o 'last-preset-label="[^"]*"' "$session/kalvex.ardour" | grep -v '=""' | head -1)
 modified=$(grep -o 'parameter-changed-since-last-preset="[^"]*"' "$session/kalvex.ardour" | head -1)
 if [ -n "$label" ] && [ "$modified" = 'parameter-changed-since-last-preset="0"' ]; then
@@ -228,5 +235,35 @@ xdotool windowactivate --sync "$two"
 xdotool mousemove $(at 555 73) click 1
 sleep 1.5
 shot save-as
-echo "done"
-exit $failures
+presets="$XDG_CONFIG_HOME/Velk DSP/KALVEX EQ/Presets"
+
+# Typing needs the keyboard focus inside the host's window: the name field
+# (clicked, its text replaced) and a new tag (+ ADD TAG, then Return).
+xdotool mousemove $(at 410 267) click 1
+sleep 0.5
+xdotool key ctrl+a
+xdotool type --delay 40 "GUI Check"
+xdotool mousemove $(at 516 331) click 1
+sleep 0.5
+xdotool type --delay 40 "guitag"
+xdotool key Return
+sleep 0.5
+shot typed
+xdotool mousemove $(at 698 450) click 1
+sleep 2
+shot saved
+
+file=$(grep -rl "GUI Check" "$presets" 2>/dev/null | head -1)
+if [ -n "$file" ]; then
+    pass "typing: the name typed into SAVE AS named the preset file ($(basename "$file"))"
+    if grep -q "guitag" "$file"; then
+        pass "typing: the tag typed into SAVE AS is in the preset file"
+    else
+        fail "typing: the tag typed into SAVE AS is not in $(basename "$file")"
+    fi
+else
+    fail "typing: no preset file holds the name typed into SAVE AS (keys did not reach the card's text fields; saved: $(ls "$presets" 2>/dev/null | tr '\n' ' '))"
+fi
+
+echo "$failures check(s) failed"
+[ "$failures" -eq 0 ]
