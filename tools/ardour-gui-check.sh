@@ -180,7 +180,7 @@ shot both-open
 # Points of the second editor, from the top left of its window's frame (placed at
 # 900,470: the title, Ardour's tool row, then the plug-in's view).
 at() { echo "$((900 + $1)) $((470 + $2))"; }
-region="1000x600+900+470"
+region="980x500+910+560" # the plug-in's view only, below the window's title and tool row
 
 # Both editors work: the second answers a click (IRON preamp) and repaints.
 click_changes() { # $1 name, $2 x, $3 y (in the second editor)
