@@ -70,10 +70,10 @@ TEST (ClapHostReports, AStateLoadReportsOnlyWhatChanged)
     const Case cases[] {
         { "a new instance given the state it has", nullptr, &untouched, "" },
         { "its own state loaded again", &boosted, &boosted, "" },
-        // The host set the values: no parameter events, one rescan of the values
-        // (CLAP_PARAM_RESCAN_VALUES), nothing marked dirty.
-        { "a new instance given a session's state", nullptr, &boosted, "rescan 1" },
-        { "a state that changes a value", &boosted, &untouched, "rescan 1" },
+        // The host loaded the values itself: no parameter events, no rescan, nothing
+        // marked dirty.
+        { "a new instance given a session's state", nullptr, &boosted, "" },
+        { "a state that changes a value", &boosted, &untouched, "" },
     };
 
     for (const auto& c : cases)
