@@ -76,6 +76,20 @@ function(kalvex_add_clap target)
         CLAP_MANUAL_URL ""
         CLAP_SUPPORT_URL "")
 
+    # The wrapper is built with patches of ours (plugin/clap-patches, see each one's
+    # header): the editor's resize hints, no parameter events for a state the host
+    # loads, and the host's name handed to JUCE. The target compiles the patched copy
+    # instead of the checkout's file.
+    include(JucePatches)
+    set(wrapper src/wrapper/clap-juce-wrapper.cpp)
+    set(patches "${PROJECT_SOURCE_DIR}/plugin/clap-patches")
+    kalvex_patched_copy("${dir}" "${wrapper}" "${CMAKE_BINARY_DIR}/clap-patched"
+        "${patches}/clap-resize-hints.patch"
+        "${patches}/clap-quiet-state-load.patch"
+        "${patches}/clap-host-name.patch")
+    set_source_files_properties("${dir}/${wrapper}" PROPERTIES HEADER_FILE_ONLY TRUE)
+    target_sources(${target}_CLAP PRIVATE "${CMAKE_BINARY_DIR}/clap-patched/${wrapper}")
+
     # The target compiles nothing but the dependency's wrapper: its warnings are not
     # ours to fix.
     target_compile_options(${target}_CLAP PRIVATE -w)

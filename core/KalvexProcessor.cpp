@@ -27,7 +27,7 @@ KalvexProcessor::KalvexProcessor()
     vindral::ui::retainImageCache();
 
     velk::diag::appendLogLine (juce::String ("Loaded: ") + velk::online::productWord + " " + velk::online::productVersion
-                               + " (" + velk::diag::wrapperTypeName (*this) + ") in " + juce::PluginHostType().getHostDescription());
+                               + " (" + velk::diag::wrapperTypeName (*this) + ") in " + velk::diag::hostName());
 }
 
 KalvexProcessor::~KalvexProcessor()

@@ -157,6 +157,14 @@ juce::StringArray pathLines()
              "Log: " + anonymisePath (logFile().getFullPathName()) };
 }
 
+juce::String hostName()
+{
+    const juce::String known (juce::PluginHostType().getHostDescription());
+    const auto& reported = juce::PluginHostType::hostIdReportedByWrapper;
+
+    return known == "Unknown" && reported.trim().isNotEmpty() ? reported.trim() : known;
+}
+
 juce::String wrapperTypeName (const juce::AudioProcessor& processor)
 {
     switch (processor.wrapperType)
@@ -184,7 +192,7 @@ juce::StringArray environmentReport (const juce::AudioProcessor& processor, int 
     lines.add (juce::String (velk::online::productWord) + " " + velk::online::productVersion + " (build "
                + juce::String (buildNumber) + ", " + wrapperTypeName (processor) + ", 64-bit, built " + buildDate + ")");
 
-    lines.add ("Host: " + juce::String (juce::PluginHostType().getHostDescription()));
+    lines.add ("Host: " + hostName());
     lines.add ("OS: " + juce::SystemStats::getOperatingSystemName() + " 64-bit");
 
     const auto memoryGb = (double) (juce::SystemStats::getMemorySizeInMegabytes() + 1) / 1024.0;

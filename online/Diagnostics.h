@@ -42,6 +42,11 @@ juce::StringArray environmentReport (const juce::AudioProcessor& processor, int 
     undefined wrapper type is the CLAP deliverable's and reads "CLAP". Any thread. */
 juce::String wrapperTypeName (const juce::AudioProcessor& processor);
 
+/** The host's name for the log: JUCE's description of a host it knows; for one it
+    does not, the name the host gave the plug-in's wrapper (a CLAP host gives one),
+    else "Unknown". */
+juce::String hostName();
+
 /** Creates the log folder when it is missing and opens it in the file manager.
     False when it does not exist or could not be opened. Message thread. */
 bool openLogFolder();

@@ -10,6 +10,7 @@
 #include "online/Diagnostics.h"
 
 #include <map>
+#include <vector>
 
 namespace vindral
 {
@@ -215,6 +216,14 @@ void Platform::restore (juce::ValueTree state)
     std::map<juce::String, juce::RangedAudioParameter*> byId;
     int repaired = 0;
 
+    // What the host sees before the restore, to tell it of a change only when there is one.
+    const auto identityBefore = identity();
+    const auto programBefore = hostProgram();
+    std::vector<float> valuesBefore;
+
+    for (auto* parameter : parameters)
+        valuesBefore.push_back (parameter->getValue());
+
     for (auto* parameter : parameters)
         byId[parameter->paramID] = parameter;
 
@@ -288,7 +297,17 @@ void Platform::restore (juce::ValueTree state)
     undoManager.clearUndoHistory();
     releaseArmedSwitch();
 
-    processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
+    // A host that restores the state it saved (a session opened, an undo in the host)
+    // hears of nothing: telling it of a change that did not happen marks its session
+    // as modified.
+    auto changed = hostProgram() != programBefore || identityBefore.name != name
+                || identityBefore.bank != bank || identityBefore.slot != 0;
+
+    for (size_t i = 0; i < parameters.size() && ! changed; ++i)
+        changed = kalvex::valuesDiffer (parameters[i]->getValue(), valuesBefore[i]);
+
+    if (changed)
+        processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
 
     velk::diag::appendLogLine ("State restored" + (repaired > 0 ? ", " + juce::String (repaired) + " values repaired" : juce::String()));
 }

@@ -15,6 +15,7 @@
 #include <juce_cryptography/juce_cryptography.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace kalvex::test
 {
@@ -114,11 +115,21 @@ protected:
         velk::online::stopAllJobs();
     }
 
+    /** The editor, shown on screen as a host opens it. */
     void open()
+    {
+        openHidden();
+        ASSERT_NE (editor, nullptr);
+        showOnScreen (screen, *editor);
+        pump (60); // the posted first-start message, if any
+    }
+
+    /** The editor, built but not shown (a host may make one it never shows). */
+    void openHidden()
     {
         editor = dynamic_cast<KalvexEditor*> (processor.createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
-        pump (60); // the posted first-start message, if any
+        pump (60);
     }
 
     void close() { deleteEditor (processor, editor); }
@@ -155,6 +166,7 @@ protected:
     }
 
     KalvexProcessor processor;
+    HeadlessWindow screen;
     KalvexEditor* editor = nullptr;
 };
 
@@ -195,6 +207,32 @@ TEST_F (QuickStartInEditor, TheFirstStartShowsIt)
     close();
     open();
     EXPECT_EQ (editor->getOverlay(), nullptr) << "seen: the next editor does not show it";
+}
+
+TEST_F (QuickStartInEditor, TheFirstStartAndTheDailyCheckWaitUntilTheEditorIsShown)
+{
+    // A host that builds an editor it does not show (Ardour, loading a session).
+    std::atomic<int> requests { 0 };
+    checker().fetch = [&requests] (const juce::URL&, int) { ++requests; return juce::String(); };
+    settings().setValue (keys::checkForUpdates, true);
+    settings().setValue (keys::lastUpdateCheck, "0");
+    settings().setValue (keys::quickStartSeen, false);
+
+    openHidden();
+    pump (200);
+    EXPECT_EQ (editor->getOverlay(), nullptr);
+    EXPECT_FALSE (settings().getBoolValue (keys::quickStartSeen, false)) << "not seen while never shown";
+    EXPECT_EQ (settings().getValue (keys::lastUpdateCheck), "0") << "no daily check for an editor nobody sees";
+    EXPECT_EQ (requests.load(), 0);
+
+    // Hidden again and gone: the next editor, shown, is the first start.
+    close();
+    openHidden();
+    showOnScreen (screen, *editor);
+    EXPECT_TRUE (waitFor ([&] { return shown<vindral::ui::QuickStartPanel>() != nullptr; }, 5000));
+    EXPECT_TRUE (settings().getBoolValue (keys::quickStartSeen, false));
+    EXPECT_TRUE (waitFor ([&] { return requests.load() == 1; }, 5000)) << "the daily check starts once shown";
+    velk::online::stopAllJobs();
 }
 
 TEST_F (QuickStartInEditor, APickLoadsThePresetAsTheHostSeesItAndCloses)

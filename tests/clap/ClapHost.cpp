@@ -178,35 +178,44 @@ const void* ClapInstance::getExtension (const clap_host*, const char* id)
     };
 
     static const clap_host_params params {
-        [] (const clap_host*, clap_param_rescan_flags) {},
-        [] (const clap_host*, clap_id, clap_param_clear_flags) {},
+        [] (const clap_host* h, clap_param_rescan_flags flags) { report (h, "rescan " + juce::String ((int) flags)); },
+        [] (const clap_host* h, clap_id param, clap_param_clear_flags) { report (h, "clear " + juce::String (param)); },
         [] (const clap_host* h) { of (h).flushRequested = true; }
     };
 
     static const clap_host_log log {
         [] (const clap_host* h, clap_log_severity severity, const char* message)
         {
-            if (severity < CLAP_LOG_WARNING)
-                return;
-
             auto& self = of (h);
             const std::lock_guard<std::mutex> lock (self.reportLock);
-            self.messages.add (juce::String (severity) + ": " + juce::String::fromUTF8 (message));
+            const auto line = juce::String (severity) + ": " + juce::String::fromUTF8 (message);
+            self.allMessages.add (line);
+
+            if (severity >= CLAP_LOG_WARNING)
+                self.messages.add (line);
         }
     };
 
-    static const clap_host_state state { [] (const clap_host*) {} };
-    static const clap_host_latency latency { [] (const clap_host*) {} };
+    static const clap_host_state state { [] (const clap_host* h) { report (h, "dirty"); } };
+    static const clap_host_latency latency { [] (const clap_host* h) { report (h, "latency"); } };
     static const clap_host_audio_ports audioPorts { [] (const clap_host*, uint32_t) { return false; },
-                                                    [] (const clap_host*, uint32_t) {} };
+                                                    [] (const clap_host* h, uint32_t) { report (h, "audio ports"); } };
     static const clap_host_note_ports notePorts { [] (const clap_host*) { return (uint32_t) CLAP_NOTE_DIALECT_MIDI; },
-                                                  [] (const clap_host*, uint32_t) {} };
+                                                  [] (const clap_host* h, uint32_t) { report (h, "note ports"); } };
+    static const clap_host_gui gui {
+        [] (const clap_host* h) { report (h, "resize hints"); },
+        [] (const clap_host*, uint32_t, uint32_t) { return true; },
+        [] (const clap_host*) { return true; },
+        [] (const clap_host*) { return true; },
+        [] (const clap_host*, bool) {}
+    };
 
     const std::pair<const char*, const void*> offered[] {
         { CLAP_EXT_TIMER_SUPPORT, &timerSupport }, { CLAP_EXT_THREAD_CHECK, &threadCheck },
         { CLAP_EXT_PARAMS, &params },              { CLAP_EXT_LOG, &log },
         { CLAP_EXT_STATE, &state },                { CLAP_EXT_LATENCY, &latency },
         { CLAP_EXT_AUDIO_PORTS, &audioPorts },     { CLAP_EXT_NOTE_PORTS, &notePorts },
+        { CLAP_EXT_GUI, &gui },
     };
 
     for (const auto& [name, extension] : offered)
@@ -214,6 +223,13 @@ const void* ClapInstance::getExtension (const clap_host*, const char* id)
             return extension;
 
     return nullptr;
+}
+
+void ClapInstance::report (const clap_host* h, const juce::String& what)
+{
+    auto& self = of (h);
+    const std::lock_guard<std::mutex> lock (self.reportLock);
+    self.changes.add (what);
 }
 
 ClapInstance::ClapInstance (const char* pluginId)
@@ -226,7 +242,7 @@ ClapInstance::ClapInstance (const char* pluginId)
     host.url = "";
     host.version = "1.0.0";
     host.get_extension = getExtension;
-    host.request_restart = [] (const clap_host*) {};
+    host.request_restart = [] (const clap_host* h) { report (h, "restart"); };
     host.request_process = [] (const clap_host*) {};
     host.request_callback = [] (const clap_host* h) { of (h).callbackRequested = true; };
 
@@ -261,6 +277,7 @@ ClapInstance::~ClapInstance()
     if (instance == nullptr)
         return;
 
+    destroyGui();
     deactivate();
     instance->destroy (instance);
 }
@@ -388,10 +405,13 @@ void ClapInstance::collect (const clap_event_header* event)
     {
         const auto* p = reinterpret_cast<const clap_event_param_value*> (event);
         reported[p->param_id] = p->value;
+        changes.add ("value " + juce::String (p->param_id));
     }
     else if (event->type == CLAP_EVENT_PARAM_GESTURE_BEGIN || event->type == CLAP_EVENT_PARAM_GESTURE_END)
     {
-        ++gestures[reinterpret_cast<const clap_event_param_gesture*> (event)->param_id];
+        const auto id = reinterpret_cast<const clap_event_param_gesture*> (event)->param_id;
+        ++gestures[id];
+        changes.add ("gesture " + juce::String (id));
     }
 }
 
@@ -551,6 +571,47 @@ juce::StringArray ClapInstance::logged() const
 {
     const std::lock_guard<std::mutex> lock (reportLock);
     return messages;
+}
+
+juce::StringArray ClapInstance::loggedAtAnyLevel() const
+{
+    const std::lock_guard<std::mutex> lock (reportLock);
+    return allMessages;
+}
+
+juce::StringArray ClapInstance::reports() const
+{
+    const std::lock_guard<std::mutex> lock (reportLock);
+    return changes;
+}
+
+void ClapInstance::clearReports()
+{
+    const std::lock_guard<std::mutex> lock (reportLock);
+    changes.clear();
+}
+
+//==============================================================================
+bool ClapInstance::createGui()
+{
+    auto* gui = extension<clap_plugin_gui> (CLAP_EXT_GUI);
+
+    if (gui == nullptr || guiCreated || ! gui->is_api_supported (instance, CLAP_WINDOW_API_X11, false))
+        return false;
+
+    guiCreated = gui->create (instance, CLAP_WINDOW_API_X11, false);
+    return guiCreated;
+}
+
+void ClapInstance::destroyGui()
+{
+    if (! guiCreated)
+        return;
+
+    if (auto* gui = extension<clap_plugin_gui> (CLAP_EXT_GUI))
+        gui->destroy (instance);
+
+    guiCreated = false;
 }
 } // namespace kalvex::test
 

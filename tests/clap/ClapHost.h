@@ -107,6 +107,20 @@ public:
     int reportedGestures (clap_id id) const;
     /** What the plug-in logged at warning level or above, and any misbehaviour. */
     juce::StringArray logged() const;
+    /** What the plug-in logged at any level. */
+    juce::StringArray loggedAtAnyLevel() const;
+
+    /** Every change the plug-in reported to the host since the last clearReports, in
+        order: "restart", "rescan <flags>", "clear <id>", "dirty", "latency",
+        "audio ports", "note ports", "resize hints" (host calls), "value <id>" and
+        "gesture <id>" (output events). */
+    juce::StringArray reports() const;
+    void clearReports();
+
+    //==============================================================================
+    /** The plug-in's X11 editor, created embedded (not yet given a parent window). */
+    bool createGui();
+    void destroyGui();
 
 private:
     struct Timer
@@ -124,6 +138,7 @@ private:
     };
 
     static const void* getExtension (const clap_host*, const char*);
+    static void report (const clap_host*, const juce::String& what);
     static ClapInstance& of (const clap_host*);
     void runOnAudioThread (const std::function<void()>& work);
     void collect (const clap_event_header* event);
@@ -145,7 +160,8 @@ private:
     mutable std::mutex reportLock;
     std::map<clap_id, double> reported;
     std::map<clap_id, int> gestures;
-    juce::StringArray messages;
+    juce::StringArray messages, allMessages, changes;
+    bool guiCreated = false;
 };
 } // namespace kalvex::test
 

@@ -5,6 +5,7 @@
 
 #include "core/KalvexProcessor.h"
 #include "ui/editor/KalvexEditor.h"
+#include "support/HeadlessWindow.h"
 #include "support/ParameterMoves.h"
 #include "support/Pictures.h"
 #include "support/QuietUpdates.h"
@@ -90,6 +91,14 @@ inline void deleteEditor (juce::AudioProcessor& processor, KalvexEditor*& editor
     }
 }
 
+/** Puts the editor on screen as a host shows it: inside a window on the desktop (a
+    headless one, which draws nowhere and cannot lose the focus to other tests). */
+inline void showOnScreen (HeadlessWindow& screen, juce::Component& editor)
+{
+    screen.addAndMakeVisible (editor);
+    screen.show (editor.getBounds().withPosition (100, 100));
+}
+
 /** A processor and the editor its createEditor makes. */
 class EditorRig : public ::testing::Test
 {
@@ -107,6 +116,9 @@ protected:
     /** Destroys the editor the way a host wrapper does. */
     void close() { deleteEditor (processor, editor); }
 
+    /** Shows the editor in the rig's window, as a host opens it on screen. */
+    void show() { showOnScreen (screen, *editor); }
+
     /** The editor painted into a software image at its window size. */
     juce::Image render() { return renderComponent (*editor); }
 
@@ -120,6 +132,7 @@ protected:
     vindral::Platform& platform() { return processor.getPlatform(); }
 
     KalvexProcessor processor;
+    HeadlessWindow screen;
     KalvexEditor* editor = nullptr;
 };
 } // namespace kalvex::test

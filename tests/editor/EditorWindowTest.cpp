@@ -327,14 +327,16 @@ TEST_F (Editor, TheFirstEditorMarksTheQuickStartSeenUnlessAnOverlayIsOpen)
     close();
     velk::settings::file()->setValue ("quickStartSeen", false);
 
-    // The new editor posts its start-up message; an overlay opened first keeps it from acting.
+    // The editor shown posts its start-up message; an overlay opened first keeps it from acting.
     open();
+    show();
     KalvexEditorProbe::openOverlay (*editor, std::make_unique<FlatContent>(), { 960, 420 });
     pump();
     EXPECT_FALSE (velk::settings::file()->getBoolValue ("quickStartSeen", false));
 
     close();
     open();
+    show();
     pump();
     EXPECT_TRUE (velk::settings::file()->getBoolValue ("quickStartSeen", false));
 }

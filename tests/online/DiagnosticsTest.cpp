@@ -292,3 +292,28 @@ TEST (SystemReport, TheHostedVst3NamesItsFormatInTheLog)
     EXPECT_TRUE (textOf (lines[0]).startsWith ("Loaded: KALVEX 1.1.3 (VST3) in ")) << lines[0];
     EXPECT_TRUE (lines.joinIntoString ("\n").contains ("Prepared: 44100")) << lines.joinIntoString ("\n");
 }
+
+TEST (SystemReport, AHostJuceDoesNotKnowIsNamedAsItsWrapperWasTold)
+{
+    // The test executable is no host JUCE knows.
+    ASSERT_STREQ (juce::PluginHostType().getHostDescription(), "Unknown");
+    const juce::ScopedValueSetter<juce::String> told (juce::PluginHostType::hostIdReportedByWrapper, {});
+
+    struct Case
+    {
+        const char* told;
+        const char* logged;
+    };
+
+    const Case cases[] { { "", "Unknown" }, { "  ", "Unknown" }, { "Qtractor", "Qtractor" }, { " Qtractor\n", "Qtractor" } };
+
+    for (const auto& c : cases)
+    {
+        juce::PluginHostType::hostIdReportedByWrapper = c.told;
+        EXPECT_EQ (velk::diag::hostName(), c.logged) << "told \"" << c.told << "\"";
+    }
+
+    juce::PluginHostType::hostIdReportedByWrapper = "Qtractor";
+    KalvexProcessor processor;
+    EXPECT_EQ (juce::StringArray::fromLines (vindral::ui::systemInfoText (processor))[1], "Host: Qtractor");
+}

@@ -278,6 +278,40 @@ TEST_F (StateBlob, RestoreResetsSlotsQueueUndoAndIdentity)
     EXPECT_EQ (plain ("a800"), -2.0f);
 }
 
+TEST_F (StateBlob, TheHostHearsOfAProgramChangeOnlyWhenARestoreChangesSomething)
+{
+    processor.setCurrentProgram (5);
+    turn ("a800", 3.0f);
+    const auto saved = save();
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock blob;
+        int notifications;
+    };
+
+    const Case cases[] {
+        { "the state it has", saved, 0 },
+        { "the same state again", saved, 0 },
+        { "another value", editedBlob ([] (juce::XmlElement& xml) { paramChild (xml, "a800")->setAttribute ("value", -1.0); }), 1 },
+        { "back to the saved state", saved, 1 },
+        { "another preset name", editedBlob ([] (juce::XmlElement& xml) { xml.setAttribute ("presetName", "My Song"); xml.setAttribute ("presetBank", "user"); }), 1 },
+        { "the saved state once more", saved, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto before = hostDisplay.programChanges;
+        restore (c.blob);
+        EXPECT_EQ (hostDisplay.programChanges - before, c.notifications);
+    }
+
+    EXPECT_EQ (plain ("a800"), 3.0f);
+    EXPECT_EQ (processor.getCurrentProgram(), 5);
+}
+
 TEST_F (StateBlob, UiScaleIsStoredClampedAndWrittenOnlyWhenSet)
 {
     EXPECT_FALSE (xmlOf (save()).contains ("uiSize"));

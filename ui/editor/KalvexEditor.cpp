@@ -174,22 +174,7 @@ KalvexEditor::KalvexEditor (KalvexProcessor& processorToUse)
     refreshTopBar();
     refreshLearnBadges();
 
-    editorLink.opened();
-
     startTimer (33);
-
-    if (! readSetting (velk::settings::keys::quickStartSeen, velk::settings::defaults::quickStartSeen)
-        || readSetting (velk::settings::keys::quickStartAtStartup, velk::settings::defaults::quickStartAtStartup))
-    {
-        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<KalvexEditor> (this)]
-        {
-            if (safe == nullptr || safe->overlay != nullptr)
-                return;
-
-            writeSetting (velk::settings::keys::quickStartSeen, true);
-            safe->showQuickStart (true);
-        });
-    }
 }
 
 KalvexEditor::~KalvexEditor()
@@ -321,9 +306,39 @@ void KalvexEditor::focusGained (FocusChangeType cause)
     focusKeeper.rootGainedFocus (cause);
 }
 
+void KalvexEditor::visibilityChanged()
+{
+    noticeShowing();
+}
+
+void KalvexEditor::noticeShowing()
+{
+    // A host may build an editor it never shows (Ardour does while loading a session):
+    // the first start and the daily check wait until the window is on screen.
+    if (shownOnScreen || ! isShowing() || getPeer() == nullptr)
+        return;
+
+    shownOnScreen = true;
+    editorLink.opened();
+
+    if (! readSetting (velk::settings::keys::quickStartSeen, velk::settings::defaults::quickStartSeen)
+        || readSetting (velk::settings::keys::quickStartAtStartup, velk::settings::defaults::quickStartAtStartup))
+    {
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<KalvexEditor> (this)]
+        {
+            if (safe == nullptr || safe->overlay != nullptr)
+                return;
+
+            writeSetting (velk::settings::keys::quickStartSeen, true);
+            safe->showQuickStart (true);
+        });
+    }
+}
+
 void KalvexEditor::parentHierarchyChanged()
 {
     focusKeeper.windowChanged();
+    noticeShowing();
 
     if (! scaleReapplyPosted && getPeer() != nullptr)
     {
@@ -370,6 +385,9 @@ void KalvexEditor::applyHostWindowScale()
 void KalvexEditor::timerCallback()
 {
     ++tickCount;
+
+    // A parent of the editor that becomes visible tells the editor nothing.
+    noticeShowing();
 
     // The panel pulses the mark of a pending MIDI learn on its own tick, repainting
     // just that mark.

@@ -242,6 +242,7 @@ public:
         overlay. */
     void focusGained (FocusChangeType cause) override;
     void parentHierarchyChanged() override;
+    void visibilityChanged() override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void timerCallback() override;
 
@@ -260,6 +261,12 @@ private:
         closes the overlay only when it shows that content; opening does nothing when
         it is open already. True when the caller is to open its content now. */
     bool needsOpening (bool show, const juce::Component* current);
+
+    /** The first time the editor is on screen (showing, in a native window): the daily
+        update check, and the quick start at first start or when it is to show at
+        start-up. A host may build an editor it never shows; until it is shown, neither
+        happens. */
+    void noticeShowing();
 
     /** The update link's callbacks. */
     void onUpdateStateChanged();
@@ -302,6 +309,7 @@ private:
     float currentScale = 1.0f;
     bool applyingScale = false;
     bool scaleReapplyPosted = false;
+    bool shownOnScreen = false;
     int tickCount = 0;
 
     juce::ComponentBoundsConstrainer* const ownConstrainer;
