@@ -13,6 +13,20 @@
 
 namespace vindral
 {
+namespace
+{
+/** How often the node carries the property (a node read from XML may repeat one). */
+int countProperty (const juce::ValueTree& node, const juce::Identifier& name)
+{
+    int count = 0;
+
+    for (int i = 0; i < node.getNumProperties(); ++i)
+        count += node.getPropertyName (i) == name ? 1 : 0;
+
+    return count;
+}
+} // namespace
+
 //==============================================================================
 void Platform::getState (juce::MemoryBlock& destination)
 {
@@ -224,6 +238,18 @@ void Platform::restore (juce::ValueTree state)
 
         if (found == byId.end() || ! child.hasProperty (detail::valueProperty))
             continue;
+
+        // The first "value" counts (it is the one the parameter tree reads); a child
+        // that carries the attribute more than once keeps only that one, or removing
+        // the first below would only bring the next to light.
+        if (countProperty (child, detail::valueProperty) > 1)
+        {
+            const auto first = child.getProperty (detail::valueProperty);
+            child.removeAllProperties (nullptr);
+            child.setProperty (detail::idProperty, found->first, nullptr);
+            child.setProperty (detail::valueProperty, first, nullptr);
+            ++repaired;
+        }
 
         const auto value = (float) (double) child.getProperty (detail::valueProperty);
         const auto& range = found->second->getNormalisableRange();

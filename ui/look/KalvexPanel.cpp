@@ -430,13 +430,19 @@ void KalvexPanel::commitValueEditor (juce::TextEditor* editor)
 {
     const auto text = editor->getText();
 
-    if (auto* parameter = processor.getParameterTree().getParameter (valueEditorParameterId);
-        parameter != nullptr && text.trim().isNotEmpty())
+    auto* parameter = processor.getParameterTree().getParameter (valueEditorParameterId);
+
+    // A number that is no number ("nan", "inf") changes nothing, and the host never
+    // hears of it.
+    if (parameter != nullptr && text.trim().isNotEmpty() && std::isfinite (text.getDoubleValue()))
     {
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, parameter->getValueForText (text)));
-        parameter->endChangeGesture();
-        repaint();
+        if (const auto normalised = parameter->getValueForText (text); std::isfinite (normalised))
+        {
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
+            parameter->endChangeGesture();
+            repaint();
+        }
     }
 
     dismissValueEditor (editor);
