@@ -1,5 +1,7 @@
 #include "JobRunner.h"
 
+#include "HttpFetch.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -13,7 +15,16 @@ Job::Job (std::function<void()> f) : juce::Thread ("KALVEX online"), function (s
 
 Job::~Job()
 {
-    stopThread (6000);
+    stopJob();
+}
+
+void Job::stopJob()
+{
+    // Never killed: a thread killed by force can take the whole host with it. Asked
+    // to exit, a job's fetch is hung up on at once, and every other step is short.
+    signalThreadShouldExit();
+    cancelAllFetches();
+    waitForThreadToExit (-1);
 }
 
 void Job::run()
@@ -78,10 +89,14 @@ void stopAllJobs()
     const std::lock_guard<std::mutex> guard (t.lock);
 
     for (auto& job : t.slots)
+        if (job != nullptr)
+            job->signalThreadShouldExit();
+
+    for (auto& job : t.slots)
     {
         if (job != nullptr)
         {
-            job->stopThread (6000);
+            job->stopJob();
             job.reset();
         }
     }

@@ -24,8 +24,12 @@ class Job final : public juce::Thread
 public:
     explicit Job (std::function<void()> function);
 
-    /** Stops the thread, waiting up to 6000 ms. */
+    /** Stops the job (stopJob). */
     ~Job() override;
+
+    /** Asks the thread to exit, hangs up on the fetches in progress and waits for the
+        thread to end; it is never killed. Returns at once when it has ended. */
+    void stopJob();
 
     void run() override;
 
@@ -45,7 +49,8 @@ void acquireJobRunner();
 /** Counts one processor less; the last one to go stops every worker thread. */
 void releaseJobRunner();
 
-/** Stops (waiting up to 6000 ms each) and deletes the job of every slot. */
+/** Stops every slot's job (asks each to exit, hangs up on the fetches in progress,
+    waits for them to end) and deletes them. */
 void stopAllJobs();
 
 /** The number of live processors counted by acquire/release. */
