@@ -6,10 +6,12 @@
 #include "core/factory/FactoryPresets.h"
 #include "core/params/ValueCompare.h"
 #include "core/platform/PlatformDetail.h"
+#include "core/presets/Presets.h"
 #include "core/text/CheckedXml.h"
 #include "online/Diagnostics.h"
 
 #include <map>
+#include <optional>
 
 namespace vindral
 {
@@ -46,7 +48,19 @@ void Platform::getState (juce::MemoryBlock& destination)
         restored = lastRestored;
     }
 
-    const auto id = identity();
+    // A program the host has chosen is the state from then on, even while its switch
+    // still waits for the message thread or the declick gate.
+    const auto ahead = programAhead.load();
+    auto id = identity();
+    std::optional<juce::NamedValueSet> aheadValues;
+
+    if (const auto& list = kalvex::factoryPresets();
+        ahead >= 0 && (size_t) ahead < list.size() && ahead != loadedFactoryRow.load())
+    {
+        const auto& row = list[(size_t) ahead];
+        id = { row.name, 0, id.slot };
+        aheadValues = velk::presets::valuesFromFactoryRow (row);
+    }
 
     juce::ValueTree state (stateType);
     state.setProperty (detail::stateVersionProperty, 1, nullptr);
@@ -66,7 +80,15 @@ void Platform::getState (juce::MemoryBlock& destination)
         juce::ValueTree child (detail::paramType);
         child.setProperty (detail::idProperty, paramId, nullptr);
 
-        const auto now = parameter->getValue();
+        auto now = parameter->getValue();
+
+        // The value the program's switch will give it (excluded parameters keep theirs).
+        if (aheadValues.has_value() && ! velk::presets::isExcluded (paramId))
+        {
+            const auto& range = parameter->getNormalisableRange();
+            now = range.convertTo0to1 (range.snapToLegalValue (velk::presets::plainValueFor (*parameter, *aheadValues)));
+        }
+
         const auto stored = restored.getChildWithProperty (detail::idProperty, paramId)
                                 .getProperty (detail::valueProperty);
 
@@ -124,6 +146,7 @@ void Platform::setState (const void* data, int sizeInBytes)
 {
     cancelPendingUpdate();
     pendingProgram.store (-1);
+    programAhead.store (-1);
 
     auto state = readStateTree (data, sizeInBytes);
 
@@ -341,6 +364,7 @@ void Platform::setCurrentProgram (int index)
     if ((size_t) (unsigned) index >= kalvex::factoryPresets().size())
         return;
 
+    programAhead.store (index);
     pendingProgram.exchange (index);
 
     if (onMessageThread())
