@@ -15,15 +15,9 @@ Job::Job (std::function<void()> f) : juce::Thread ("KALVEX online"), function (s
 
 Job::~Job()
 {
-    stopJob();
-}
-
-void Job::stopJob()
-{
-    // Never killed: a thread killed by force can take the whole host with it. Asked
-    // to exit, a job's fetch is hung up on at once, and every other step is short.
+    // Never killed: a thread killed by force can take the whole host with it. Every
+    // step of a job is short or bounded, and stopAllJobs hangs up on its fetch first.
     signalThreadShouldExit();
-    cancelAllFetches();
     waitForThreadToExit (-1);
 }
 
@@ -88,18 +82,15 @@ void stopAllJobs()
     auto& t = table();
     const std::lock_guard<std::mutex> guard (t.lock);
 
+    // Asked to exit first, so that a fetch starting now is cancelled as it starts.
     for (auto& job : t.slots)
         if (job != nullptr)
             job->signalThreadShouldExit();
 
+    cancelAllFetches();
+
     for (auto& job : t.slots)
-    {
-        if (job != nullptr)
-        {
-            job->stopJob();
-            job.reset();
-        }
-    }
+        job.reset();
 }
 
 int liveJobRunnerUsers()

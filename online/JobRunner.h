@@ -24,12 +24,8 @@ class Job final : public juce::Thread
 public:
     explicit Job (std::function<void()> function);
 
-    /** Stops the job (stopJob). */
+    /** Asks the thread to exit and waits for it to end; it is never killed. */
     ~Job() override;
-
-    /** Asks the thread to exit, hangs up on the fetches in progress and waits for the
-        thread to end; it is never killed. Returns at once when it has ended. */
-    void stopJob();
 
     void run() override;
 
