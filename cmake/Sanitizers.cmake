@@ -2,12 +2,14 @@
 # one of the compiler's sanitizers, in a build folder of its own:
 #   cmake -B build/tsan -DKALVEX_SANITIZER=thread
 # "thread" finds data races between the audio, message and host threads;
-# "address" and "undefined" are accepted too.
-set(KALVEX_SANITIZER "" CACHE STRING "Sanitizer for every target: thread, address, undefined, or empty")
+# "address,undefined" finds memory errors, leaks and undefined behaviour:
+#   cmake -B build/asan -DKALVEX_SANITIZER=address,undefined
+# "address" and "undefined" alone are accepted too.
+set(KALVEX_SANITIZER "" CACHE STRING "Sanitizer for every target: thread, address,undefined, address, undefined, or empty")
 
 if(KALVEX_SANITIZER)
-    if(NOT KALVEX_SANITIZER MATCHES "^(thread|address|undefined)$")
-        message(FATAL_ERROR "KALVEX_SANITIZER must be thread, address or undefined, not '${KALVEX_SANITIZER}'")
+    if(NOT KALVEX_SANITIZER MATCHES "^(thread|address,undefined|address|undefined)$")
+        message(FATAL_ERROR "KALVEX_SANITIZER must be thread, address,undefined, address or undefined, not '${KALVEX_SANITIZER}'")
     endif()
 
     add_compile_options(-fsanitize=${KALVEX_SANITIZER} -fno-omit-frame-pointer -g)

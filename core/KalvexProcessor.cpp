@@ -10,6 +10,8 @@
 #include "ui/editor/KalvexEditor.h"
 #include "ui/look/ImageCache.h"
 
+#include <cmath>
+
 KalvexProcessor::KalvexProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -40,8 +42,23 @@ KalvexProcessor::~KalvexProcessor()
 //==============================================================================
 const juce::String KalvexProcessor::getName() const { return "KALVEX EQ"; }
 
+bool KalvexProcessor::isUsableSampleRate (double sampleRate) noexcept
+{
+    return std::isfinite (sampleRate) && sampleRate >= minimumSampleRate && sampleRate <= maximumSampleRate;
+}
+
 void KalvexProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    // No filter can be designed for a rate that is no number, zero, negative or far
+    // beyond any device: refuse it and stay silent until the host prepares again.
+    if (! isUsableSampleRate (sampleRate))
+    {
+        silenced.store (true);
+        velk::diag::appendLogLine ("Prepare refused: sample rate " + juce::String (sampleRate) + " Hz; output silent");
+        return;
+    }
+
+    silenced.store (false);
     engine->prepare (sampleRate); // pieces of at most 64 samples, whatever the block size
 
     velk::diag::appendLogLine ("Prepared: " + juce::String (sampleRate) + " Hz, block " + juce::String (maximumExpectedSamplesPerBlock));
@@ -52,6 +69,13 @@ void KalvexProcessor::releaseResources() {}
 void KalvexProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals; // flush-to-zero and denormals-are-zero for the call
+
+    if (silenced.load (std::memory_order_relaxed))
+    {
+        buffer.clear();
+        midi.clear();
+        return;
+    }
 
     platform->processMidi (buffer, midi, false);
     renderBlock (buffer);

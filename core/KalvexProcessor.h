@@ -5,6 +5,7 @@
 #include "core/platform/Platform.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 namespace kalvex
@@ -73,6 +74,12 @@ public:
         channels from the input count up to the output count. Audio thread. */
     void matchOutputChannels (juce::AudioBuffer<float>& buffer) const noexcept;
 
+    /** The sample rates prepareToPlay accepts: finite, 1 kHz to 10 MHz. After any
+        other rate, processBlock outputs silence until a prepare with a usable one. */
+    static constexpr double minimumSampleRate = 1000.0;
+    static constexpr double maximumSampleRate = 10.0e6;
+    static bool isUsableSampleRate (double sampleRate) noexcept;
+
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return tree; }
     juce::UndoManager& getUndoManager() noexcept { return undoManager; }
     vindral::Platform& getPlatform() noexcept { return *platform; }
@@ -91,6 +98,9 @@ private:
     std::unique_ptr<kalvex::BlockEngine> engine;
 
     juce::AudioParameterBool* bypassParameter = nullptr;
+
+    /** Set by a prepare with an unusable sample rate; the audio thread then outputs silence. */
+    std::atomic<bool> silenced { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KalvexProcessor)
 };

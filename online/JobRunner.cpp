@@ -1,5 +1,7 @@
 #include "JobRunner.h"
 
+#include "HttpFetch.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -13,7 +15,10 @@ Job::Job (std::function<void()> f) : juce::Thread ("KALVEX online"), function (s
 
 Job::~Job()
 {
-    stopThread (6000);
+    // Never killed: a thread killed by force can take the whole host with it. Every
+    // step of a job is short or bounded, and stopAllJobs hangs up on its fetch first.
+    signalThreadShouldExit();
+    waitForThreadToExit (-1);
 }
 
 void Job::run()
@@ -77,14 +82,15 @@ void stopAllJobs()
     auto& t = table();
     const std::lock_guard<std::mutex> guard (t.lock);
 
+    // Asked to exit first, so that a fetch starting now is cancelled as it starts.
     for (auto& job : t.slots)
-    {
         if (job != nullptr)
-        {
-            job->stopThread (6000);
-            job.reset();
-        }
-    }
+            job->signalThreadShouldExit();
+
+    cancelAllFetches();
+
+    for (auto& job : t.slots)
+        job.reset();
 }
 
 int liveJobRunnerUsers()

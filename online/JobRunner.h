@@ -24,7 +24,7 @@ class Job final : public juce::Thread
 public:
     explicit Job (std::function<void()> function);
 
-    /** Stops the thread, waiting up to 6000 ms. */
+    /** Asks the thread to exit and waits for it to end; it is never killed. */
     ~Job() override;
 
     void run() override;
@@ -45,7 +45,8 @@ void acquireJobRunner();
 /** Counts one processor less; the last one to go stops every worker thread. */
 void releaseJobRunner();
 
-/** Stops (waiting up to 6000 ms each) and deletes the job of every slot. */
+/** Stops every slot's job (asks each to exit, hangs up on the fetches in progress,
+    waits for them to end) and deletes them. */
 void stopAllJobs();
 
 /** The number of live processors counted by acquire/release. */

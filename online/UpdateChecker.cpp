@@ -241,6 +241,13 @@ bool UpdateChecker::check (bool forced)
     settings.saveIfNeeded();
 
     const auto body = fetch != nullptr ? fetch (updateUrl(), requestTimeoutMs) : juce::String();
+
+    // The plug-in is closing and hung up on the request: that is no answer at all.
+    if (juce::Thread::currentThreadShouldExit())
+    {
+        velk::diag::appendLogLine ("Update check cancelled: the plug-in is closing");
+        return isUpdateAvailable();
+    }
     const auto parsed = body.isNotEmpty() ? parseAnswer (body) : juce::var();
 
     if (const auto refusal = refusalOf (body, parsed, key); refusal.isNotEmpty())

@@ -12,9 +12,12 @@ namespace kalvex
 {
 namespace
 {
+/** A parameter's plain value; 0 should it ever not be a number (the parameters
+    refuse such values, so this is the last line, not the rule). */
 inline float load (const std::atomic<float>* p) noexcept
 {
-    return p->load (std::memory_order_relaxed);
+    const auto v = p->load (std::memory_order_relaxed);
+    return std::isfinite (v) ? v : 0.0f;
 }
 
 /** A choice parameter's index: its plain value rounded and clamped to 0..maxIndex. */

@@ -1,4 +1,5 @@
 #include "ParameterLayout.h"
+#include "GuardedParameters.h"
 #include "ParameterIds.h"
 
 namespace kalvex
@@ -92,7 +93,7 @@ std::unique_ptr<juce::AudioParameterFloat> makeFloatParameter (const juce::Strin
                                                                juce::NormalisableRange<float> range, float defaultValue,
                                                                juce::AudioParameterFloatAttributes attributes)
 {
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, range, defaultValue,
+    return std::make_unique<FloatParameter> (juce::ParameterID { id, 1 }, name, range, defaultValue,
                                                         std::move (attributes));
 }
 
@@ -100,14 +101,14 @@ std::unique_ptr<juce::AudioParameterChoice> makeChoiceParameter (const juce::Str
                                                                  const juce::StringArray& choices, int defaultIndex,
                                                                  juce::AudioParameterChoiceAttributes attributes)
 {
-    return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name, choices, defaultIndex,
+    return std::make_unique<ChoiceParameter> (juce::ParameterID { id, 1 }, name, choices, defaultIndex,
                                                          std::move (attributes));
 }
 
 std::unique_ptr<juce::AudioParameterBool> makeBoolParameter (const juce::String& id, const juce::String& name,
                                                              bool defaultValue, juce::AudioParameterBoolAttributes attributes)
 {
-    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, defaultValue,
+    return std::make_unique<BoolParameter> (juce::ParameterID { id, 1 }, name, defaultValue,
                                                        std::move (attributes));
 }
 

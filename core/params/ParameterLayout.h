@@ -39,6 +39,8 @@ juce::AudioParameterFloatAttributes signedOne (const juce::String& unit = {});
 /** Float attributes for a percentage: whole number followed by " %", label "%". */
 juce::AudioParameterFloatAttributes percentAttr();
 
+/** The parameter factories: each makes the guarded kind of GuardedParameters.h,
+    which refuses a value that is not a number, with version hint 1. */
 std::unique_ptr<juce::AudioParameterFloat> makeFloatParameter (const juce::String& id, const juce::String& name,
                                                                juce::NormalisableRange<float> range, float defaultValue,
                                                                juce::AudioParameterFloatAttributes attributes);

@@ -208,6 +208,13 @@ void Platform::applyTarget (const Target& target, const Identity& newIdentity, c
         velk::presets::applyValues (tree, target.values);
     }
 
+    // The host's program has landed: the state now follows the parameters again.
+    if (newIdentity.bank == 0)
+    {
+        auto expected = kalvex::factoryPresetIndex (newIdentity.name);
+        programAhead.compare_exchange_strong (expected, -1);
+    }
+
     flushTransaction();
 }
 
@@ -219,6 +226,10 @@ void Platform::applyPreset (const Target& target)
 
 void Platform::load (const Target& target)
 {
+    // Any other preset chosen since supersedes the host's program.
+    if (! takingProgram)
+        programAhead.store (-1);
+
     const auto changes = velk::presets::countDifferences (tree, target.values);
     enqueue ([this, copy = target] { applyPreset (copy); }, changes > 0);
 }
@@ -576,7 +587,17 @@ void Platform::takePendingProgram()
 {
     const auto index = pendingProgram.exchange (-1);
 
-    if (index >= 0 && index != loadedFactoryRow.load())
-        loadFactory (index, false);
+    if (index < 0)
+        return;
+
+    if (index == loadedFactoryRow.load())
+    {
+        auto expected = index;
+        programAhead.compare_exchange_strong (expected, -1);
+        return;
+    }
+
+    const juce::ScopedValueSetter<bool> taking (takingProgram, true);
+    loadFactory (index, false);
 }
 } // namespace vindral

@@ -221,7 +221,8 @@ public:
 
     /** Any thread: loads factory row `index` unless that row is the loaded preset (so
         "Init" loads over a user or file preset); off the message thread it is handed
-        over to the asynchronous update. */
+        over to the asynchronous update. Until the switch has landed, getState already
+        writes the program's name and values, as the host expects after its change. */
     void setCurrentProgram (int index);
 
     //==============================================================================
@@ -326,6 +327,8 @@ private:
     std::atomic<int> programIndex { 0 };
     std::atomic<int> loadedFactoryRow { 0 };   // -1 while a user or file preset is loaded
     std::atomic<int> pendingProgram { -1 };
+    std::atomic<int> programAhead { -1 };   // a host program chosen and not yet applied, or -1
+    bool takingProgram = false;             // message thread: the load under way is the host's program
     std::atomic<float> uiScale { 0.0f };
     std::atomic<int> openGestures { 0 };
 

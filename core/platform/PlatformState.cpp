@@ -6,14 +6,30 @@
 #include "core/factory/FactoryPresets.h"
 #include "core/params/ValueCompare.h"
 #include "core/platform/PlatformDetail.h"
+#include "core/presets/Presets.h"
 #include "core/text/CheckedXml.h"
 #include "online/Diagnostics.h"
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace vindral
 {
+namespace
+{
+/** How often the node carries the property (a node read from XML may repeat one). */
+int countProperty (const juce::ValueTree& node, const juce::Identifier& name)
+{
+    int count = 0;
+
+    for (int i = 0; i < node.getNumProperties(); ++i)
+        count += node.getPropertyName (i) == name ? 1 : 0;
+
+    return count;
+}
+} // namespace
+
 //==============================================================================
 void Platform::getState (juce::MemoryBlock& destination)
 {
@@ -33,7 +49,19 @@ void Platform::getState (juce::MemoryBlock& destination)
         restored = lastRestored;
     }
 
-    const auto id = identity();
+    // A program the host has chosen is the state from then on, even while its switch
+    // still waits for the message thread or the declick gate.
+    const auto ahead = programAhead.load();
+    auto id = identity();
+    std::optional<juce::NamedValueSet> aheadValues;
+
+    if (const auto& list = kalvex::factoryPresets();
+        ahead >= 0 && (size_t) ahead < list.size() && ahead != loadedFactoryRow.load())
+    {
+        const auto& row = list[(size_t) ahead];
+        id = { row.name, 0, id.slot };
+        aheadValues = velk::presets::valuesFromFactoryRow (row);
+    }
 
     juce::ValueTree state (stateType);
     state.setProperty (detail::stateVersionProperty, 1, nullptr);
@@ -53,7 +81,15 @@ void Platform::getState (juce::MemoryBlock& destination)
         juce::ValueTree child (detail::paramType);
         child.setProperty (detail::idProperty, paramId, nullptr);
 
-        const auto now = parameter->getValue();
+        auto now = parameter->getValue();
+
+        // The value the program's switch will give it (excluded parameters keep theirs).
+        if (aheadValues.has_value() && ! velk::presets::isExcluded (paramId))
+        {
+            const auto& range = parameter->getNormalisableRange();
+            now = range.convertTo0to1 (range.snapToLegalValue (velk::presets::plainValueFor (*parameter, *aheadValues)));
+        }
+
         const auto stored = restored.getChildWithProperty (detail::idProperty, paramId)
                                 .getProperty (detail::valueProperty);
 
@@ -111,6 +147,7 @@ void Platform::setState (const void* data, int sizeInBytes)
 {
     cancelPendingUpdate();
     pendingProgram.store (-1);
+    programAhead.store (-1);
 
     auto state = readStateTree (data, sizeInBytes);
 
@@ -234,6 +271,18 @@ void Platform::restore (juce::ValueTree state)
         if (found == byId.end() || ! child.hasProperty (detail::valueProperty))
             continue;
 
+        // The first "value" counts (it is the one the parameter tree reads); a child
+        // that carries the attribute more than once keeps only that one, or removing
+        // the first below would only bring the next to light.
+        if (countProperty (child, detail::valueProperty) > 1)
+        {
+            const auto first = child.getProperty (detail::valueProperty);
+            child.removeAllProperties (nullptr);
+            child.setProperty (detail::idProperty, found->first, nullptr);
+            child.setProperty (detail::valueProperty, first, nullptr);
+            ++repaired;
+        }
+
         const auto value = (float) (double) child.getProperty (detail::valueProperty);
         const auto& range = found->second->getNormalisableRange();
         repaired += (! std::isfinite (value) || value < range.start || value > range.end) ? 1 : 0;
@@ -334,6 +383,7 @@ void Platform::setCurrentProgram (int index)
     if ((size_t) (unsigned) index >= kalvex::factoryPresets().size())
         return;
 
+    programAhead.store (index);
     pendingProgram.exchange (index);
 
     if (onMessageThread())

@@ -419,4 +419,41 @@ TEST (ClapPlugin, ALearnedControllerDrivesItsParameterThroughTheNotePort)
     expectNoMisbehaviour (clap);
 }
 
+TEST (ClapPlugin, AutomationThatIsNoNumberIsRefused)
+{
+    ClapInstance clap;
+    ASSERT_NE (clap.plugin(), nullptr);
+    ASSERT_TRUE (clap.activate (48000.0, 512));
+
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const auto inf = std::numeric_limits<double>::infinity();
+    const std::pair<const char*, double> rows[] { { "Mix", nan }, { "Input", nan }, { "A 800", inf }, { "Bypass", nan } };
+
+    for (const auto& [name, request] : rows)
+    {
+        SCOPED_TRACE (name);
+        const auto info = clap.parameterNamed (name);
+        ASSERT_TRUE (info.has_value());
+        const auto before = clap.value (info->id);
+
+        clap.queueParameter (info->id, request);
+        juce::AudioBuffer<float> buffer (2, 1024);
+        fillSine (buffer, 440.0, 48000.0, 0.5f);
+        clap.process (buffer, 512);
+        clap.pump (20);
+
+        EXPECT_TRUE (std::isfinite (clap.value (info->id)));
+        if (std::isnan (request))
+        {
+            EXPECT_EQ (clap.value (info->id), before);
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+    }
+
+    expectNoMisbehaviour (clap);
+}
+
 #endif

@@ -73,6 +73,10 @@ TEST_F (Overlays, OpenFitsTheContentAtTheCommonScaleAndReplacesTheOpenOne)
     EXPECT_EQ (overlaysIn (view), 1);
 
     savePicture (render(), "overlay.png");
+
+    // Closed while its flag still exists.
+    editor->closeOverlay();
+    EXPECT_TRUE (second);
 }
 
 TEST_F (Overlays, CloseRequestsFromInsideRunFromAPostedMessage)
@@ -116,6 +120,10 @@ TEST_F (Overlays, CloseRequestsFromInsideRunFromAPostedMessage)
     clickAt (*overlay, overlay->getContentBounds().getCentre());
     pump();
     EXPECT_EQ (editor->getOverlay(), overlay);
+
+    // Closed while its flag still exists.
+    editor->closeOverlay();
+    EXPECT_TRUE (deleted);
 }
 
 TEST_F (Overlays, TheEditorGoesWithItsOverlayAndLateStepsDoNothing)

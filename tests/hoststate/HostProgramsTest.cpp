@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace kalvex::test;
 
 namespace
@@ -188,4 +191,116 @@ TEST (HostPrograms, InitFromTheHostsListLoadsOverAUserOrFilePreset)
         EXPECT_EQ (state->getStringAttribute ("presetName"), "Init");
         EXPECT_EQ (state->getStringAttribute ("presetBank"), "factory");
     }
+}
+
+// In the spirit of a validator's state-restoration test with random seeds: a host
+// that changes program and reads the state at once, then moves parameters and puts
+// that state back. The host's calls arrive off the plug-in's message thread here,
+// as with a host whose editor is closed.
+TEST (HostPrograms, AStateReadRightAfterAProgramChangeHoldsThatProgram)
+{
+    auto plugin = loadHosted (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+    const auto& list = kalvex::factoryPresets();
+
+    // Audio runs while programs change, so that a switch can also wait for the
+    // declick gate. It pauses while parameters are moved and the state put back: the
+    // host would hand the moved values (and its program parameter) to the next block
+    // again, after the restore.
+    std::atomic<bool> stop { false }, pause { false }, paused { false };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+
+        while (! stop)
+        {
+            paused = pause.load();
+
+            if (! paused)
+            {
+                fillSine (buffer, 440.0, 48000.0, 0.25f);
+                juce::MidiBuffer midi;
+                plugin->processBlock (buffer, midi);
+            }
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+    });
+
+    const auto setPaused = [&] (bool p)
+    {
+        pause = p;
+        ASSERT_TRUE (waitFor ([&] { return paused.load() == p; }, 5000));
+    };
+
+    // Whether the host's parameters hold the values of the state's PARAM children.
+    Layout layout;
+    const auto hostHolds = [&] (const juce::XmlElement& state)
+    {
+        int index = 0;
+
+        for (auto* child : state.getChildWithTagNameIterator ("PARAM"))
+        {
+            const auto expected = layout.at (index).convertTo0to1 ((float) child->getDoubleAttribute ("value"));
+
+            if (std::abs (plugin->getParameters()[index]->getValue() - expected) > 1.0e-4f)
+                return false;
+
+            ++index;
+        }
+
+        return index > 0;
+    };
+
+    const auto stateText = [&]
+    {
+        const auto xml = pluginStateXml (*plugin);
+        return xml != nullptr ? xml->toString (juce::XmlElement::TextFormat().singleLine()) : juce::String();
+    };
+
+    for (int seed = 1; seed <= 20; ++seed)
+    {
+        SCOPED_TRACE ("seed " + juce::String (seed));
+        juce::Random random (seed);
+
+        for (int step = 0; step < 4; ++step)
+        {
+            const auto program = random.nextInt ((int) list.size());
+            plugin->setCurrentProgram (program);
+
+            // Read at once: it already names the program and holds its values.
+            const auto atOnce = stateText();
+            const auto xml = juce::parseXML (atOnce);
+            ASSERT_NE (xml, nullptr);
+            EXPECT_EQ (xml->getStringAttribute ("presetName"), list[(size_t) program].name);
+
+            // Once the switch has landed (the host sees the values), the state reads the same.
+            ASSERT_TRUE (waitFor ([&] { return hostHolds (*xml); }));
+            EXPECT_EQ (stateText(), atOnce);
+
+            // Moved parameters and a program change that the restore must cancel.
+            setPaused (true);
+            juce::MemoryBlock saved;
+            plugin->getStateInformation (saved);
+
+            // (The host's own program parameter is left to setCurrentProgram.)
+            for (auto* p : plugin->getParameters())
+                if (random.nextBool() && p->getName (64) != "Program")
+                    p->setValueNotifyingHost (random.nextFloat());
+
+            plugin->setCurrentProgram (random.nextInt ((int) list.size()));
+            plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+
+            EXPECT_EQ (stateText(), atOnce) << "right after the restore";
+            pumpMessages (60);
+            EXPECT_EQ (stateText(), atOnce) << "and after the message thread ran";
+
+            // Let the host's late deliveries land before the next program change.
+            setPaused (false);
+            pumpMessages (60);
+        }
+    }
+
+    stop = true;
+    audio.join();
 }

@@ -21,7 +21,9 @@ TEST (HostSessions, RestoresAndProgramChangesWhileTheTimerAudioAndAutomationRun)
     // Three sessions: a factory preset, hand-made values, and one with a MIDI binding.
     std::vector<juce::MemoryBlock> sessions (3);
     plugin->setCurrentProgram (21);
-    ASSERT_TRUE (waitFor ([&] { return pluginStateXml (*plugin)->getStringAttribute ("presetName") == "Parallel Drum Smash"; }));
+    // The state names the program at once; its values land with the switch.
+    ASSERT_TRUE (waitFor ([&] { return pluginStateXml (*plugin)->getStringAttribute ("presetName") == "Parallel Drum Smash"
+                                    && parameterNamed (*plugin, "Mix")->getCurrentValueAsText() == "40 %"; }));
     plugin->getStateInformation (sessions[0]);
 
     setPlainValue (*parameterNamed (*plugin, "A 800"), -2.5f, -8.0f, 8.0f);

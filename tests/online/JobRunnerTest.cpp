@@ -48,7 +48,7 @@ TEST (JobRunner, ASlotTakesNewWorkOnlyOnceItsJobHasEnded)
     velk::online::stopAllJobs();
 }
 
-TEST_F (OnlineTest, TheLastProcessorWaitsForACheckOnTheNetwork)
+TEST_F (OnlineTest, TheLastProcessorHangsUpOnACheckOnTheNetwork)
 {
     auto processor = std::make_unique<KalvexProcessor>();
     ASSERT_EQ (velk::online::liveJobRunnerUsers(), 1);
@@ -60,9 +60,9 @@ TEST_F (OnlineTest, TheLastProcessorWaitsForACheckOnTheNetwork)
     processor.reset();
     const auto took = juce::Time::getMillisecondCounterHiRes() - start;
 
-    EXPECT_GT (took, 700.0) << "the destructor waited for the check";
-    EXPECT_LT (took, 6500.0);
-    EXPECT_EQ (checker.state.load(), 2) << "the check ran to its end";
+    // Removing the plug-in never waits for the network, and never kills a thread.
+    EXPECT_LT (took, 1000.0) << "the destructor hung up on the check";
+    EXPECT_EQ (checker.state.load(), 0) << "a check hung up on has no result";
     EXPECT_EQ (velk::online::liveJobRunnerUsers(), 0);
 }
 

@@ -103,6 +103,20 @@ void LocalServer::serve (juce::StreamingSocket& client)
                     + "Content-Length: " + std::to_string (body.size()) + "\r\n"
                     + "Connection: close\r\n\r\n" + body;
 
-    client.write (text.data(), (int) text.size());
+    if (r.trickleBytesPerSecond <= 0)
+    {
+        client.write (text.data(), (int) text.size());
+        return;
+    }
+
+    const auto step = (size_t) juce::jmax (1, r.trickleBytesPerSecond / 10);
+
+    for (size_t sent = 0; sent < text.size() && ! threadShouldExit(); sent += step)
+    {
+        if (client.write (text.data() + sent, (int) juce::jmin (step, text.size() - sent)) < 0)
+            return;
+
+        stopping.wait (100);
+    }
 }
 } // namespace kalvex::test

@@ -10,8 +10,8 @@
 namespace kalvex::test
 {
 /** A tiny HTTP server on 127.0.0.1 for the network tests: it answers every GET with
-    the reply it was given (status and body, after an optional delay), or never
-    answers at all. Requests are served one after the other on its own thread. */
+    the reply it was given (status and body, after an optional delay, at full speed
+    or trickling), or never answers at all. Requests are served one after the other on its own thread. */
 class LocalServer final : private juce::Thread
 {
 public:
@@ -21,6 +21,7 @@ public:
         juce::String body;
         int delayMs = 0;         ///< wait this long before answering
         bool neverAnswer = false; ///< keep the connection open and say nothing
+        int trickleBytesPerSecond = 0; ///< above 0: send the body this slowly, a tenth each 100 ms
     };
 
     LocalServer();

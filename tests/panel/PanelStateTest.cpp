@@ -212,3 +212,57 @@ TEST_F (PanelState, ControlsFollowTheLayout)
     EXPECT_TRUE (panel->drawFilmstrip (g, "hpf1", 1, 0.5f));
 }
 } // namespace
+
+TEST_F (PanelState, TheValueEditorRefusesNumbersThatAreNoNumbers)
+{
+    struct Row
+    {
+        const char* part;
+        const char* id;
+        const char* typed;
+    };
+
+    // Ctrl-click the knob, type, press Return: the parameter keeps its value, the host
+    // hears nothing, and the sound stays a number.
+    for (const auto& row : { Row { "band3", "a800", "nan" }, Row { "input", "inTrim", "NaN" },
+                             Row { "focus", "focus", "-inf" }, Row { "drive", "drive", "1e999" } })
+    {
+        SCOPED_TRACE (row.typed);
+        const auto before = parameter (row.id).getValue();
+        GestureLog log (parameter (row.id));
+
+        Mouse::click (control (row.part), Mouse::ctrl);
+        auto* editor = panel->getValueEditor();
+        ASSERT_NE (editor, nullptr);
+
+        for (auto c : juce::String (row.typed))
+            editor->keyPressed (juce::KeyPress (c, 0, c));
+
+        ASSERT_EQ (editor->getText(), row.typed);
+        editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        runMessages();
+
+        EXPECT_EQ (panel->getValueEditor(), nullptr) << "closed as after any commit";
+        EXPECT_EQ (parameter (row.id).getValue(), before);
+        EXPECT_TRUE (log.events.empty());
+    }
+
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 8; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                buffer.setSample (ch, i, 0.5f * std::sin (0.05f * (float) (block * 256 + i)));
+
+        processor.processBlock (buffer, midi);
+    }
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 256; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << ch << " " << i;
+
+    EXPECT_GT (buffer.getMagnitude (0, 256), 0.1f);
+}

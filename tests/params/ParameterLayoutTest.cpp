@@ -195,3 +195,33 @@ TEST (ParameterFormatting, BandLabels)
     for (int band = 0; band < 7; ++band)
         EXPECT_EQ (kalvex::bandLabel (band), labels[band]);
 }
+
+TEST_F (ParameterLayoutTest, EveryParameterRefusesAValueThatIsNoNumber)
+{
+    const float requests[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity() };
+
+    for (auto* p : processor.getParameters())
+    {
+        auto& ranged = *dynamic_cast<juce::RangedAudioParameter*> (p);
+        SCOPED_TRACE (ranged.paramID);
+        ranged.setValueNotifyingHost (0.5f);
+        const auto before = ranged.getValue();
+
+        for (const auto request : requests)
+        {
+            ranged.setValue (request);
+            EXPECT_EQ (ranged.getValue(), before);
+            ranged.setValueNotifyingHost (request);
+            EXPECT_EQ (ranged.getValue(), before);
+            EXPECT_EQ (*processor.getParameterTree().getRawParameterValue (ranged.paramID),
+                       ranged.convertFrom0to1 (before));
+        }
+    }
+
+    // Plain values by assignment take the same road.
+    auto& drive = *dynamic_cast<juce::AudioParameterFloat*> (processor.getParameterTree().getParameter ("drive"));
+    drive = 3.5f;
+    drive = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ (drive.get(), 3.5f);
+}

@@ -209,11 +209,8 @@ void TopBar::showCopied()
 {
     copyKey.setButtonText (copiedText);
 
-    juce::Timer::callAfterDelay (900, [bar = juce::Component::SafePointer<TopBar> (this)]
-    {
-        if (bar != nullptr)
-            bar->copyKey.setButtonText (bar->copyLabel);
-    });
+    copiedFlashEnd.onEnd = [this] { copyKey.setButtonText (copyLabel); };
+    copiedFlashEnd.startTimer (900);
 }
 
 juce::Rectangle<float> TopBar::badgeBounds() const

@@ -48,7 +48,8 @@ public:
     /** Replaces both logo drawables (either may be null) and repaints the bar. */
     void setLogos (std::unique_ptr<juce::Drawable> newMonogram, std::unique_ptr<juce::Drawable> newWordmark);
 
-    /** Flashes "COPIED" on the copy key; 900 ms later the key shows its label again. */
+    /** Flashes "COPIED" on the copy key; 900 ms later the key shows its label again
+        (a new flash starts the 900 ms again). Destroying the bar cancels the restore. */
     void showCopied();
 
     /** The preset-name field (141.9, 6.5, 276, 26). */
@@ -109,6 +110,19 @@ private:
     parts::ToolKey slotBKey { "B", true };
     parts::ToolKey copyKey { "A > B", false };
     parts::ToolKey menuKey { "menu", false };
+
+    /** Ends the "COPIED" flash. Owned by the bar, so nothing of the flash outlives it. */
+    struct FlashEnd final : juce::Timer
+    {
+        std::function<void()> onEnd;
+        void timerCallback() override
+        {
+            stopTimer();
+            onEnd();
+        }
+    };
+
+    FlashEnd copiedFlashEnd;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TopBar)
 };

@@ -750,11 +750,17 @@ void KalvexPanel::commitValueEditor (juce::TextEditor* editor)
 {
     const auto text = editor->getText();
 
-    if (auto* parameter = processor.getParameterTree().getParameter (valueEditorParameterId);
-        parameter != nullptr && text.trim().isNotEmpty())
+    auto* parameter = processor.getParameterTree().getParameter (valueEditorParameterId);
+
+    // A number that is no number ("nan", "inf") changes nothing, and the host never
+    // hears of it.
+    if (parameter != nullptr && text.trim().isNotEmpty() && std::isfinite (text.getDoubleValue()))
     {
-        kalvex::setAsGesture (*parameter, juce::jlimit (0.0f, 1.0f, parameter->getValueForText (text)));
-        refresh();
+        if (const auto normalised = parameter->getValueForText (text); std::isfinite (normalised))
+        {
+            kalvex::setAsGesture (*parameter, juce::jlimit (0.0f, 1.0f, normalised));
+            refresh();
+        }
     }
 
     dismissValueEditor (editor);
