@@ -3,11 +3,8 @@
 #include "core/dsp/BlockEngine.h"
 #include "core/params/ParameterIds.h"
 #include "core/params/ParameterLayout.h"
-#include "online/Diagnostics.h"
-#include "online/JobRunner.h"
-#include "online/ProductInfo.h"
-#include "ui/editor/KalvexEditor.h"
-#include "ui/look/ImageCache.h"
+#include "core/ProcessorLifetime.h"
+#include "core/log/Log.h"
 
 KalvexProcessor::KalvexProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -17,23 +14,22 @@ KalvexProcessor::KalvexProcessor()
 {
     engine = std::make_unique<kalvex::BlockEngine> (tree);
 
-    velk::online::acquireJobRunner();
+    kalvex::lifetime::serviceCountIn(); // the job runner's count
 
     platform = std::make_unique<vindral::Platform> (*this, tree, undoManager);
 
     bypassParameter = dynamic_cast<juce::AudioParameterBool*> (tree.getParameter (kalvex::ids::bypass));
 
-    vindral::ui::retainImageCache();
+    kalvex::lifetime::displayCountIn(); // the image cache's count
 
-    velk::diag::appendLogLine (juce::String ("Loaded: ") + velk::online::productWord + " " + velk::online::productVersion
-                               + " (" + velk::diag::wrapperTypeName (*this) + ") in " + juce::PluginHostType().getHostDescription());
+    kalvex::lifetime::announceLoaded (*this); // the log's "Loaded: " line
 }
 
 KalvexProcessor::~KalvexProcessor()
 {
-    vindral::ui::releaseImageCache();
+    kalvex::lifetime::displayCountOut();
     platform.reset();
-    velk::online::releaseJobRunner();
+    kalvex::lifetime::serviceCountOut();
 }
 
 //==============================================================================
@@ -43,7 +39,7 @@ void KalvexProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
 {
     engine->prepare (sampleRate); // pieces of at most 64 samples, whatever the block size
 
-    velk::diag::appendLogLine ("Prepared: " + juce::String (sampleRate) + " Hz, block " + juce::String (maximumExpectedSamplesPerBlock));
+    velk::log::write ("Prepared: " + juce::String (sampleRate) + " Hz, block " + juce::String (maximumExpectedSamplesPerBlock));
 }
 
 void KalvexProcessor::releaseResources() {}
@@ -85,10 +81,8 @@ bool KalvexProcessor::acceptsMidi() const { return true; }
 bool KalvexProcessor::producesMidi() const { return false; }
 juce::AudioProcessorParameter* KalvexProcessor::getBypassParameter() const { return bypassParameter; }
 
-juce::AudioProcessorEditor* KalvexProcessor::createEditor()
-{
-    return new KalvexEditor (*this);
-}
+// createEditor is defined with the plug-in entry (plugin/PluginEntry.cpp), the one
+// place that knows the editor.
 
 bool KalvexProcessor::hasEditor() const { return true; }
 
@@ -164,10 +158,4 @@ void KalvexProcessor::switchDeltaOff()
             delta->endChangeGesture();
         }
     }
-}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new KalvexProcessor();
 }

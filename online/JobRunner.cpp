@@ -1,5 +1,7 @@
 #include "JobRunner.h"
 
+#include "core/ProcessorLifetime.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -90,5 +92,10 @@ void stopAllJobs()
 int liveJobRunnerUsers()
 {
     return liveInstances.load();
+}
+
+void installJobRunnerCount()
+{
+    kalvex::lifetime::setServiceCount ({ &acquireJobRunner, &releaseJobRunner });
 }
 } // namespace velk::online
