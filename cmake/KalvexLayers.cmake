@@ -122,9 +122,12 @@ function(kalvex_add_layers suffix juce)
         # it (the plug-in wrappers have their own).
         target_link_libraries(${target} PRIVATE ${juce} PUBLIC ${below})
 
+        # A layer's sources compile while the layers below (and JUCE) still compile:
+        # a static library needs only the headers of what it links.
         set_target_properties(${target} PROPERTIES
             CXX_VISIBILITY_PRESET hidden
-            VISIBILITY_INLINES_HIDDEN TRUE)
+            VISIBILITY_INLINES_HIDDEN TRUE
+            OPTIMIZE_DEPENDENCIES TRUE)
 
         add_dependencies(${target} ${check})
 
