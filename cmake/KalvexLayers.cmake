@@ -46,6 +46,14 @@ function(_kalvex_layer_include_root out_var layer)
         get_filename_component(parent "${link}" DIRECTORY)
         file(MAKE_DIRECTORY "${parent}")
 
+        # A link left by another source tree (a moved checkout) is replaced.
+        if(IS_SYMLINK "${link}")
+            file(READ_SYMLINK "${link}" target)
+            if(NOT target STREQUAL "${PROJECT_SOURCE_DIR}/${folder}")
+                file(REMOVE "${link}")
+            endif()
+        endif()
+
         if(NOT IS_SYMLINK "${link}")
             file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${folder}" "${link}" SYMBOLIC)
         endif()
