@@ -10,6 +10,8 @@
 # the tests link their own copy of our sources and JUCE compiled with them
 # (kalvex_add_testing_library), since these settings change JUCE's class layouts,
 # and code built with one set must never be linked with JUCE built with another.
+# So there are two configurations, each with JUCE compiled once and its own set of
+# layer libraries (cmake/KalvexLayers.cmake): KalvexJuce and KalvexJuce_Testing.
 
 set(KALVEX_JUCE_PRODUCT_DEFINITIONS
     # The VST3 class identifiers come from our own codes, not from a VST2 id.
@@ -41,9 +43,9 @@ set(KALVEX_JUCE_TEST_DEFINITIONS
     JUCE_PLUGINHOST_VST3=1
     JUCE_MODAL_LOOPS_PERMITTED=1)
 
-# Adds <name>: a static library of the same sources, JUCE modules, plug-in identity
-# and settings as the plug-in library <product>, plus KALVEX_JUCE_TEST_DEFINITIONS.
-# Call it after everything has been added to <product> (the resources add to it too).
+# Adds <name>: a static library of the same JUCE modules, plug-in identity and settings
+# as the JUCE library <product> (the plug-in's shared code target, which compiles JUCE),
+# plus KALVEX_JUCE_TEST_DEFINITIONS. Call it after everything has been added to <product>.
 function(kalvex_add_testing_library name product)
     get_target_property(sources ${product} SOURCES)
     get_target_property(definitions ${product} COMPILE_DEFINITIONS)
@@ -56,25 +58,13 @@ function(kalvex_add_testing_library name product)
     find_package(JPEG REQUIRED)
     find_package(ZLIB REQUIRED)
 
+    if(NOT sources)
+        set(sources "")
+    endif()
     add_library(${name} STATIC ${sources})
 
-    # Source files' own options are set per folder: bring them here.
-    get_target_property(product_dir ${product} SOURCE_DIR)
-    foreach(source IN LISTS sources)
-        get_source_file_property(options "${source}" DIRECTORY "${product_dir}" COMPILE_OPTIONS)
-        if(options)
-            set_source_files_properties("${source}" PROPERTIES COMPILE_OPTIONS "${options}")
-        endif()
-    endforeach()
     target_compile_definitions(${name} PRIVATE ${definitions} PUBLIC ${KALVEX_JUCE_TEST_DEFINITIONS})
     target_include_directories(${name} PRIVATE ${includes})
-
-    # The tests are compiled with everything the library is compiled with: what the
-    # product library is compiled with (with the JUCE modules' own settings and
-    # include folders, which its usage requirements leave out), and the above.
-    target_include_directories(${name} INTERFACE "$<TARGET_PROPERTY:${product},INCLUDE_DIRECTORIES>")
-    target_compile_definitions(${name} INTERFACE "$<TARGET_PROPERTY:${product},COMPILE_DEFINITIONS>")
-    target_compile_options(${name} INTERFACE "$<TARGET_PROPERTY:${product},COMPILE_OPTIONS>")
     target_link_libraries(${name} PRIVATE ${libraries} INTERFACE ${interface_libraries})
 
     foreach(property CXX_VISIBILITY_PRESET VISIBILITY_INLINES_HIDDEN)
@@ -85,12 +75,15 @@ function(kalvex_add_testing_library name product)
     endforeach()
 endfunction()
 
-# Lets the program <target> use the plug-in library <product>: compiled with exactly
-# its JUCE settings and plug-in identity (its usage requirements leave some out), and
-# linked with it, so JUCE is not compiled again.
-function(kalvex_link_plugin_library target product)
-    target_include_directories(${target} PRIVATE "$<TARGET_PROPERTY:${product},INCLUDE_DIRECTORIES>")
-    target_compile_definitions(${target} PRIVATE "$<TARGET_PROPERTY:${product},COMPILE_DEFINITIONS>")
-    target_compile_options(${target} PRIVATE "$<TARGET_PROPERTY:${product},COMPILE_OPTIONS>")
-    target_link_libraries(${target} PRIVATE ${product})
+# Adds <name>, the JUCE configuration target of one configuration: an interface target
+# that compiles what links it exactly as the JUCE library <library> is compiled (its JUCE
+# settings, module settings and plug-in identity, which its usage requirements leave
+# out) and links that library, so JUCE is compiled once per configuration. The layer
+# libraries (cmake/KalvexLayers.cmake), the tests, benchmarks and tools link it.
+function(kalvex_add_juce_configuration name library)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "$<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>")
+    target_compile_definitions(${name} INTERFACE "$<TARGET_PROPERTY:${library},COMPILE_DEFINITIONS>")
+    target_compile_options(${name} INTERFACE "$<TARGET_PROPERTY:${library},COMPILE_OPTIONS>")
+    target_link_libraries(${name} INTERFACE ${library})
 endfunction()

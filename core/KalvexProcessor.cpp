@@ -4,11 +4,8 @@
 #include "core/params/ParameterGesture.h"
 #include "core/params/ParameterIds.h"
 #include "core/params/ParameterLayout.h"
-#include "online/Diagnostics.h"
-#include "online/JobRunner.h"
-#include "online/ProductInfo.h"
-#include "ui/editor/KalvexEditor.h"
-#include "ui/look/ImageCache.h"
+#include "core/ProcessorLifetime.h"
+#include "core/log/Log.h"
 
 #include <cmath>
 
@@ -20,23 +17,22 @@ KalvexProcessor::KalvexProcessor()
 {
     engine = std::make_unique<kalvex::BlockEngine> (tree);
 
-    velk::online::acquireJobRunner();
+    kalvex::lifetime::serviceCountIn(); // the job runner's count
 
     platform = std::make_unique<vindral::Platform> (*this, tree, undoManager);
 
     bypassParameter = dynamic_cast<juce::AudioParameterBool*> (tree.getParameter (kalvex::ids::bypass));
 
-    vindral::ui::retainImageCache();
+    kalvex::lifetime::displayCountIn(); // the image cache's count
 
-    velk::diag::appendLogLine (juce::String ("Loaded: ") + velk::online::productWord + " " + velk::online::productVersion
-                               + " (" + velk::diag::wrapperTypeName (*this) + ") in " + velk::diag::hostName());
+    kalvex::lifetime::announceLoaded (*this); // the log's "Loaded: " line
 }
 
 KalvexProcessor::~KalvexProcessor()
 {
-    vindral::ui::releaseImageCache();
+    kalvex::lifetime::displayCountOut();
     platform.reset();
-    velk::online::releaseJobRunner();
+    kalvex::lifetime::serviceCountOut();
 }
 
 //==============================================================================
@@ -54,14 +50,14 @@ void KalvexProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     if (! isUsableSampleRate (sampleRate))
     {
         silenced.store (true);
-        velk::diag::appendLogLine ("Prepare refused: sample rate " + juce::String (sampleRate) + " Hz; output silent");
+        velk::log::write ("Prepare refused: sample rate " + juce::String (sampleRate) + " Hz; output silent");
         return;
     }
 
     silenced.store (false);
     engine->prepare (sampleRate); // pieces of at most 64 samples, whatever the block size
 
-    velk::diag::appendLogLine ("Prepared: " + juce::String (sampleRate) + " Hz, block " + juce::String (maximumExpectedSamplesPerBlock));
+    velk::log::write ("Prepared: " + juce::String (sampleRate) + " Hz, block " + juce::String (maximumExpectedSamplesPerBlock));
 }
 
 void KalvexProcessor::releaseResources() {}
@@ -110,10 +106,8 @@ bool KalvexProcessor::acceptsMidi() const { return true; }
 bool KalvexProcessor::producesMidi() const { return false; }
 juce::AudioProcessorParameter* KalvexProcessor::getBypassParameter() const { return bypassParameter; }
 
-juce::AudioProcessorEditor* KalvexProcessor::createEditor()
-{
-    return new KalvexEditor (*this);
-}
+// createEditor is defined with the plug-in entry (plugin/PluginEntry.cpp), the one
+// place that knows the editor.
 
 bool KalvexProcessor::hasEditor() const { return true; }
 
@@ -185,10 +179,4 @@ void KalvexProcessor::switchDeltaOff()
         if (delta->getValue() >= 0.5f)
             kalvex::setAsGesture (*delta, 0.0f);
     }
-}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new KalvexProcessor();
 }

@@ -41,6 +41,7 @@ public:
     bool producesMidi() const override;
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
+    /** Defined by the plug-in entry (plugin/PluginEntry.cpp), which knows the editor. */
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 

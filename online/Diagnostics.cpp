@@ -5,6 +5,8 @@
 #include "core/os/RegularFile.h"
 #include "core/os/UserFolders.h"
 #include "core/settings/Settings.h"
+#include "core/ProcessorLifetime.h"
+#include "core/log/Log.h"
 
 #include <array>
 #include <cstring>
@@ -228,5 +230,15 @@ bool openLogFolder()
         folder.createDirectory();
 
     return folder.isDirectory() && velk::online::openWithSystem (folder.getFullPathName());
+}
+
+void installLog()
+{
+    velk::log::setSink (&appendLogLine);
+    kalvex::lifetime::setLoadedHook ([] (const juce::AudioProcessor& processor)
+    {
+        appendLogLine (juce::String ("Loaded: ") + velk::online::productWord + " " + velk::online::productVersion
+                       + " (" + wrapperTypeName (processor) + ") in " + hostName());
+    });
 }
 } // namespace velk::diag

@@ -47,6 +47,11 @@ juce::String wrapperTypeName (const juce::AudioProcessor& processor);
     else "Unknown". */
 juce::String hostName();
 
+/** Makes this log the core's log sink (velk::log) and writes the line "Loaded: "
+    for every processor once it is constructed. The plug-in entry calls it at
+    start-up, before the first processor. Any thread. */
+void installLog();
+
 /** Creates the log folder when it is missing and opens it in the file manager.
     False when it does not exist or could not be opened. Message thread. */
 bool openLogFolder();

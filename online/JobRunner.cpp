@@ -1,6 +1,7 @@
 #include "JobRunner.h"
 
 #include "HttpFetch.h"
+#include "core/ProcessorLifetime.h"
 
 #include <juce_core/juce_core.h>
 
@@ -96,5 +97,10 @@ void stopAllJobs()
 int liveJobRunnerUsers()
 {
     return liveInstances.load();
+}
+
+void installJobRunnerCount()
+{
+    kalvex::lifetime::setServiceCount ({ &acquireJobRunner, &releaseJobRunner });
 }
 } // namespace velk::online

@@ -51,4 +51,8 @@ void stopAllJobs();
 
 /** The number of live processors counted by acquire/release. */
 int liveJobRunnerUsers();
+
+/** Makes acquire/release the processors' count of background services
+    (kalvex::lifetime). The plug-in entry calls it at start-up. */
+void installJobRunnerCount();
 } // namespace velk::online

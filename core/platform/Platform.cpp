@@ -1,13 +1,12 @@
 #include "Platform.h"
 
-#include "core/KalvexProcessor.h"
 #include "core/factory/FactoryPresets.h"
 #include "core/params/ParameterIds.h"
 #include "core/platform/Clock.h"
 #include "core/platform/PlatformDetail.h"
 #include "core/params/ValueCompare.h"
 #include "core/presets/Presets.h"
-#include "online/Diagnostics.h"
+#include "core/log/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +67,7 @@ bool Platform::onMessageThread() noexcept
 }
 
 //==============================================================================
-Platform::Platform (KalvexProcessor& p, juce::AudioProcessorValueTreeState& t, juce::UndoManager& u)
+Platform::Platform (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& t, juce::UndoManager& u)
     : processor (p),
       tree (t),
       undoManager (u),
@@ -266,7 +265,7 @@ bool Platform::loadPresetFile (const juce::File& file)
 
     if (! preset.has_value())
     {
-        velk::diag::appendLogLine ("Preset file refused: not a readable preset");
+        velk::log::write ("Preset file refused: not a readable preset");
         return false;
     }
 

@@ -11,8 +11,6 @@
 #include <functional>
 #include <memory>
 
-class KalvexProcessor;
-
 namespace vindral
 {
 /** The processor's state platform: preset identity, A/B slots, undo transactions,
@@ -84,7 +82,7 @@ public:
     //==============================================================================
     /** Registers as the processor's listener, clears the undo history and starts the
         33 ms timer. Any thread the host constructs the processor on. */
-    Platform (KalvexProcessor& processor, juce::AudioProcessorValueTreeState& tree, juce::UndoManager& undo);
+    Platform (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& tree, juce::UndoManager& undo);
 
     /** Stops the timer and the asynchronous update, removes the listener, clears the
         undo history and drops queued actions without running them. */
@@ -309,7 +307,7 @@ private:
 
     std::vector<juce::RangedAudioParameter*> rangedParameters() const;
 
-    KalvexProcessor& processor;
+    juce::AudioProcessor& processor;
     juce::AudioProcessorValueTreeState& tree;
     juce::UndoManager& undoManager;
     const juce::Identifier stateType;

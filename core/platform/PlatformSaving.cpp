@@ -5,7 +5,7 @@
 
 #include "core/factory/FactoryPresets.h"
 #include "core/platform/PlatformDetail.h"
-#include "online/Diagnostics.h"
+#include "core/log/Log.h"
 
 namespace vindral
 {
@@ -53,7 +53,7 @@ int Platform::saveUserPreset (const juce::String& name, const velk::presets::Pre
     if (result == velk::presets::saved)
         setIdentity ({ savedName, 1, activeSlot() }, true);
     else if (result == velk::presets::writeFailed)
-        velk::diag::appendLogLine ("Saving a user preset failed: the presets folder or file is not writable");
+        velk::log::write ("Saving a user preset failed: the presets folder or file is not writable");
 
     return result;
 }
@@ -95,13 +95,13 @@ Platform::FileSaveResult Platform::savePresetFile (const juce::File& chosen, boo
     // lists, which keep one entry a line.
     if (velk::presets::hasControlCharacter (preset.name))
     {
-        velk::diag::appendLogLine ("Saving a preset file refused: its name holds a control character");
+        velk::log::write ("Saving a preset file refused: its name holds a control character");
         return FileSaveResult::failed;
     }
 
     if (file.isDirectory() || ! velk::presets::writePresetFile (file, preset))
     {
-        velk::diag::appendLogLine ("Saving a preset file failed");
+        velk::log::write ("Saving a preset file failed");
         return FileSaveResult::failed;
     }
 

@@ -2,13 +2,12 @@
 
 #include "Platform.h"
 
-#include "core/KalvexProcessor.h"
 #include "core/factory/FactoryPresets.h"
 #include "core/params/ValueCompare.h"
 #include "core/platform/PlatformDetail.h"
 #include "core/presets/Presets.h"
 #include "core/text/CheckedXml.h"
-#include "online/Diagnostics.h"
+#include "core/log/Log.h"
 
 #include <map>
 #include <optional>
@@ -153,7 +152,7 @@ void Platform::setState (const void* data, int sizeInBytes)
 
     if (! state.isValid())
     {
-        velk::diag::appendLogLine ("State restore refused: no readable state (" + juce::String (sizeInBytes) + " bytes)");
+        velk::log::write ("State restore refused: no readable state (" + juce::String (sizeInBytes) + " bytes)");
         return;
     }
 
@@ -358,7 +357,7 @@ void Platform::restore (juce::ValueTree state)
     if (changed)
         processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
 
-    velk::diag::appendLogLine ("State restored" + (repaired > 0 ? ", " + juce::String (repaired) + " values repaired" : juce::String()));
+    velk::log::write ("State restored" + (repaired > 0 ? ", " + juce::String (repaired) + " values repaired" : juce::String()));
 }
 
 //==============================================================================

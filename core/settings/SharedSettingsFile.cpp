@@ -3,7 +3,7 @@
 
 #include "core/os/RegularFile.h"
 #include "core/text/CheckedXml.h"
-#include "online/Diagnostics.h"
+#include "core/log/Log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -223,13 +223,13 @@ SharedSettingsFile::SharedSettingsFile (const juce::File& settingsFile, const ju
             if (! setAside())
             {
                 memoryOnly = true;
-                velk::diag::appendLogLine ("Settings file unreadable and could not be set aside: defaults in use, nothing saved");
+                velk::log::write ("Settings file unreadable and could not be set aside: defaults in use, nothing saved");
             }
             break;
 
         case Disk::unreadable:
             memoryOnly = true;
-            velk::diag::appendLogLine ("Settings file could not be read: settings kept in memory for this session, the file is left as it is");
+            velk::log::write ("Settings file could not be read: settings kept in memory for this session, the file is left as it is");
             break;
     }
 }
@@ -294,7 +294,7 @@ bool SharedSettingsFile::setAside() const
     if (! path.moveFileTo (aside))
         return false;
 
-    velk::diag::appendLogLine ("Settings file unreadable: kept as " + aside.getFileName() + ", defaults in use");
+    velk::log::write ("Settings file unreadable: kept as " + aside.getFileName() + ", defaults in use");
     return true;
 }
 
@@ -366,7 +366,7 @@ bool SharedSettingsFile::writeChanges()
         case Disk::unreadable:
             // Never written over: the changes stay in memory.
             if (! unreadableLogged)
-                velk::diag::appendLogLine ("Settings file could not be read: changes kept in memory, the file is left as it is");
+                velk::log::write ("Settings file could not be read: changes kept in memory, the file is left as it is");
 
             unreadableLogged = true;
             return false;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/KalvexProcessor.h"
-#include "ui/editor/GlassOverlay.h"
+#include "ui/look/GlassOverlay.h"
 #include "ui/look/KalvexPanel.h"
 #include "ui/look/Theme.h"
 #include "tests/cards/Launching.h"

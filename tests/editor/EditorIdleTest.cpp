@@ -6,7 +6,7 @@
 #include "EditorRig.h"
 #include "support/RecordingWindow.h"
 
-#include "ui/editor/GlassOverlay.h"
+#include "ui/look/GlassOverlay.h"
 #include "ui/presets/PresetMetaPlate.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "ui/editor/GlassOverlay.h"
+#include "ui/look/GlassOverlay.h"
 #include "ui/look/Theme.h"
 
 #include <gtest/gtest.h>

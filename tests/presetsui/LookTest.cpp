@@ -7,7 +7,7 @@
 #include "core/KalvexProcessor.h"
 #include "core/factory/FactoryPresets.h"
 #include "core/presets/Presets.h"
-#include "ui/editor/GlassOverlay.h"
+#include "ui/look/GlassOverlay.h"
 #include "ui/look/Theme.h"
 #include "ui/presets/PresetAdapter.h"
 #include "ui/presets/PresetMetaPlate.h"

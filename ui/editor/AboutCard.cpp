@@ -3,7 +3,7 @@
 #include "online/ProductInfo.h"
 
 #include "ui/editor/EmbeddedSvg.h"
-#include "ui/editor/GlassOverlay.h"
+#include "ui/look/GlassOverlay.h"
 #include "ui/editor/Launcher.h"
 #include "ui/editor/Manual.h"
 #include "ui/look/Fonts.h"

@@ -4,7 +4,7 @@
 #include "core/settings/Settings.h"
 #include "core/factory/FactoryPresets.h"
 #include "ui/editor/AboutCard.h"
-#include "ui/editor/Dialogs.h"
+#include "ui/look/Dialogs.h"
 #include "ui/editor/EmbeddedSvg.h"
 #include "ui/editor/HoverTooltipWindow.h"
 #include "ui/editor/QuickStartPanel.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/editor/FocusKeeper.h"
-#include "ui/editor/GlassOverlay.h"
+#include "ui/look/GlassOverlay.h"
 #include "ui/editor/TopBar.h"
 #include "ui/look/KalvexPanel.h"
 #include "ui/look/LookAndFeels.h"

@@ -1,7 +1,7 @@
 #include "ui/editor/UpdateAlert.h"
 
 #include "online/EditorLink.h"
-#include "ui/editor/Dialogs.h"
+#include "ui/look/Dialogs.h"
 #include "ui/editor/Launcher.h"
 
 namespace velk

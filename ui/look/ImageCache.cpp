@@ -1,6 +1,7 @@
 #include "ImageCache.h"
 
 #include "PanelResources.h"
+#include "core/ProcessorLifetime.h"
 
 namespace vindral::ui
 {
@@ -66,6 +67,11 @@ int liveImageCacheUsers()
     auto& cache = imageCache();
     const std::lock_guard<std::mutex> guard (cache.lock);
     return cache.liveProcessors;
+}
+
+void installImageCacheCount()
+{
+    kalvex::lifetime::setDisplayCount ({ &retainImageCache, &releaseImageCache });
 }
 
 juce::Image panelImage (const juce::String& name, const juce::String& extension, bool highResolution)

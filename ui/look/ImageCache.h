@@ -39,6 +39,10 @@ void releaseImageCache();
 /** The number of live processors counted by retain/release. Any thread. */
 int liveImageCacheUsers();
 
+/** Makes retain/release the processors' display count (kalvex::lifetime). The
+    plug-in entry calls it at start-up. Any thread. */
+void installImageCacheCount();
+
 /** The decoded panel image of the file name + ("_2x." when highResolution, else "_1x.")
     + extension ("bg", "jpg", true gives "bg_2x.jpg"), decoded once and cached; a null
     image when there is no such resource or it does not decode (remembered as null

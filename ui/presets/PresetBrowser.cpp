@@ -1,6 +1,6 @@
 #include "ui/presets/PresetBrowser.h"
 
-#include "ui/editor/Dialogs.h"
+#include "ui/look/Dialogs.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Theme.h"
 #include "ui/presets/PresetBrowserLayout.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/editor/GlassOverlay.h"
+#include "ui/look/GlassOverlay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

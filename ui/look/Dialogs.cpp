@@ -1,4 +1,4 @@
-#include "ui/editor/Dialogs.h"
+#include "ui/look/Dialogs.h"
 
 namespace velk
 {

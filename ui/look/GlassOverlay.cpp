@@ -1,4 +1,4 @@
-#include "ui/editor/GlassOverlay.h"
+#include "ui/look/GlassOverlay.h"
 
 #include "ui/look/Fonts.h"
 #include "ui/look/ShadowCache.h"
