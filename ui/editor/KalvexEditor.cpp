@@ -2,7 +2,6 @@
 
 #include "core/KalvexProcessor.h"
 #include "core/settings/Settings.h"
-#include "core/factory/FactoryPresets.h"
 #include "ui/editor/AboutCard.h"
 #include "ui/editor/Dialogs.h"
 #include "ui/editor/EmbeddedSvg.h"
@@ -125,7 +124,7 @@ KalvexEditor::KalvexEditor (KalvexProcessor& processorToUse)
     auto& platform = processor.getPlatform();
     topBar.onPrev = [&platform] { platform.step (-1); };
     topBar.onNext = [&platform] { platform.step (1); };
-    topBar.onLoadDefault = [&platform] { platform.loadFactory (0, false); };
+    topBar.onLoadDefault = [&platform] { platform.loadInit(); };
     topBar.onSave = [this] { saveCurrentPreset(); };
     topBar.onSaveAs = [this] { showSaveAs(); };
     topBar.onUndo = [&platform] { platform.undo(); };
@@ -402,7 +401,7 @@ void KalvexEditor::refreshTopBar()
     const auto tag = identity.bank == 1 ? "USER" : identity.bank == 2 ? "FILE" : "FACTORY";
     topBar.setPresetNameAndTag (identity.name, tag);
     topBar.setUndoRedoEnabled (platform.canUndo(), platform.canRedo());
-    topBar.setSlot (identity.slot, juce::String::fromUTF8 (identity.slot == 0 ? "A \xe2\x86\x92 B" : "B \xe2\x86\x92 A"));
+    topBar.setSlot (identity.slot, platform.copyLabel());
 
     const auto badge = updateBadgeText();
     if (badge != topBar.getBadge())
@@ -541,7 +540,7 @@ void KalvexEditor::showQuickStart (bool show)
 
     auto& platform = processor.getPlatform();
     vindral::ui::QuickStartPanel::Callbacks callbacks;
-    callbacks.pick = [&platform] (const juce::String& name) { platform.loadFactory (kalvex::factoryPresetIndex (name), true); };
+    callbacks.pick = [&platform] (const juce::String& name) { platform.loadFactoryByName (name); };
     callbacks.browseAll = [this]
     {
         closeLater ([] (KalvexEditor& editor)

@@ -154,7 +154,7 @@ juce::PopupMenu KalvexEditor::buildMainMenu()
                                                      })),
                                      vindral::ui::joinHelp ("UPDATE", "what is new, and the download link")));
 
-    menu.addItem (velk::withTip (velk::menuItem ("Init preset", {}, [&platform] { platform.loadFactory (0, false); }),
+    menu.addItem (velk::withTip (velk::menuItem ("Init preset", {}, [&platform] { platform.loadInit(); }),
                                  vindral::ui::joinHelp ("INIT", "every musical control back to its default (the session settings stay)")));
     menu.addItem (velk::withTip (velk::menuItem ("Load preset file", {}, act (*this, [] (KalvexEditor& e) { e.loadPresetFile(); })),
                                  vindral::ui::joinHelp ("LOAD FILE", "opens a .kalvex preset file from anywhere")));

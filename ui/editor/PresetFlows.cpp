@@ -224,14 +224,9 @@ void KalvexEditor::showPresetBrowser (bool show)
     callbacks.load = [&platform] (const velk::PresetBrowser::Item& item)
     {
         if (item.isUser)
-        {
-            if (item.name.isNotEmpty())
-                platform.loadPresetFile (velk::presets::userPresetFile (item.name));
-        }
+            platform.loadUserPreset (item.name);
         else
-        {
-            platform.loadFactory (kalvex::factoryPresetIndex (item.name), true);
-        }
+            platform.loadFactoryByName (item.name);
     };
 
     callbacks.saveAs = act (*this, [] (KalvexEditor& editor) { editor.showSaveAs(); });
