@@ -185,11 +185,11 @@ juce::PopupMenu KalvexEditor::buildMainMenu()
                                        act (*this, [step] (KalvexEditor& e)
                                        {
                                            e.setUiScale (step, false);
-                                           e.processor.getPlatform().setUiSize (juce::jlimit (minScale, maxScale, e.currentScale));
+                                           e.processor.getPlatform().setUiSize (juce::jlimit (minScale, maxScale, e.getUiScale()));
                                        }),
-                                       true, std::abs (step - currentScale) < 0.001f));
+                                       true, std::abs (step - getUiScale()) < 0.001f));
 
-    menu.addItem (velk::withTip (velk::subMenuItem ("UI size", sizes, juce::String (juce::roundToInt (currentScale * 100.0f)) + " %"),
+    menu.addItem (velk::withTip (velk::subMenuItem ("UI size", sizes, juce::String (juce::roundToInt (getUiScale() * 100.0f)) + " %"),
                                  vindral::ui::joinHelp ("UI SIZE", "window size from 75 to 200 % (100 % by default); the corner grip resizes freely")));
 
     const auto tooltips = settings.getBoolValue (velk::settings::keys::tooltips, velk::settings::defaults::tooltips);
