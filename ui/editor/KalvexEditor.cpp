@@ -137,13 +137,13 @@ KalvexEditor::KalvexEditor (KalvexProcessor& processorToUse)
     if (! readSetting (velk::settings::keys::quickStartSeen, velk::settings::defaults::quickStartSeen)
         || readSetting (velk::settings::keys::quickStartAtStartup, velk::settings::defaults::quickStartAtStartup))
     {
-        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<KalvexEditor> (this)]
+        closeLater ([] (KalvexEditor& editor)
         {
-            if (safe == nullptr || safe->overlay != nullptr)
+            if (editor.overlay != nullptr)
                 return;
 
             writeSetting (velk::settings::keys::quickStartSeen, true);
-            safe->showQuickStart (true);
+            editor.showQuickStart (true);
         });
     }
 }
