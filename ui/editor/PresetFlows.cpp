@@ -9,7 +9,6 @@
 #include "core/KalvexProcessor.h"
 #include "core/factory/FactoryPresets.h"
 #include "core/presets/Presets.h"
-#include "core/settings/Settings.h"
 #include "ui/presets/PresetAdapter.h"
 #include "ui/presets/PresetBrowser.h"
 
@@ -239,8 +238,7 @@ void KalvexEditor::showPresetBrowser (bool show)
         });
     });
 
-    callbacks.getKeepOpen = [] { return velk::settings::file()->getBoolValue (velk::settings::keys::presetKeepOpen,
-                                                                              velk::settings::defaults::presetKeepOpen); };
+    callbacks.getKeepOpen = [this] { return getKeepPresetListOpen(); };
 
     callbacks.setKeepOpen = actWith<bool> (*this, [] (KalvexEditor& editor, bool keepOpen)
     {
