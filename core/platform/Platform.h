@@ -269,6 +269,10 @@ public:
         the identity becomes a file preset of the same name. */
     bool deleteUserPreset (const juce::String& name);
 
+    /** The same, and tells where the file went: movedToTrash is true when it went to
+        the trash, false when it was deleted (or when nothing was removed). */
+    bool deleteUserPreset (const juce::String& name, bool& movedToTrash);
+
     //==============================================================================
     /** @internal */
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}

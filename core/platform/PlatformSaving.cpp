@@ -148,9 +148,15 @@ bool Platform::renameUserPreset (const juce::String& oldName, const juce::String
 
 bool Platform::deleteUserPreset (const juce::String& name)
 {
+    bool movedToTrash = false;
+    return deleteUserPreset (name, movedToTrash);
+}
+
+bool Platform::deleteUserPreset (const juce::String& name, bool& movedToTrash)
+{
     runDeferred();
 
-    if (! velk::presets::deleteUserPreset (name))
+    if (! velk::presets::deleteUserPreset (name, movedToTrash))
         return false;
 
     auto id = identity();

@@ -2,9 +2,7 @@
 
 #include "core/KalvexProcessor.h"
 #include "core/settings/Settings.h"
-#include "core/factory/FactoryPresets.h"
 #include "ui/editor/AboutCard.h"
-#include "ui/look/Dialogs.h"
 #include "ui/editor/EmbeddedSvg.h"
 #include "ui/editor/HoverTooltipWindow.h"
 #include "ui/editor/QuickStartPanel.h"
@@ -13,22 +11,13 @@
 #include "ui/look/HelpTexts.h"
 #include "ui/look/Theme.h"
 
-#include <cmath>
-
 namespace
 {
-/** Fraction of the display the window may take: the user area less 40 x 120. */
-constexpr int displayMarginWidth = 40;
-constexpr int displayMarginHeight = 120;
-
 /** Common overlay scale: contents are fitted into 976 x 528 and never drawn larger
     than this fraction of their own size. */
 constexpr float overlayFitWidth = 976.0f;
 constexpr float overlayFitHeight = 528.0f;
 constexpr float overlayMaxScale = 0.8228571f;
-
-/** Marks a host window whose bounds the editor has re-applied, by its peer. */
-const juce::Identifier hostWindowMark { "kalvexHostWindowPeer" };
 
 juce::PropertiesFile& settingsFile()
 {
@@ -52,22 +41,15 @@ bool isClapWrapper (const juce::AudioProcessor& processor)
 {
     return processor.wrapperType == juce::AudioProcessor::wrapperType_Undefined;
 }
-
-/** Whether a window of the canvas size at this scale fits the area. */
-bool fits (float scale, int availableWidth, int availableHeight)
-{
-    return (float) KalvexEditor::canvasWidth * scale <= (float) availableWidth
-        && (float) KalvexEditor::canvasHeight * scale <= (float) availableHeight;
-}
 } // namespace
 
 std::function<void()> act (KalvexEditor& editor, std::function<void (KalvexEditor&)> action)
 {
-    return [safe = juce::Component::SafePointer<KalvexEditor> (&editor), action = std::move (action)]
+    return actWith<> (editor, [action = std::move (action)] (KalvexEditor& ed)
     {
-        if (auto* ed = safe.getComponent(); ed != nullptr && action)
-            action (*ed);
-    };
+        if (action)
+            action (ed);
+    });
 }
 
 //==============================================================================
@@ -77,36 +59,10 @@ void KalvexEditor::View::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-float KalvexEditor::chooseScale (float wanted, bool fitToScreen, juce::Rectangle<int> userArea)
-{
-    if (! std::isfinite (wanted) || wanted <= 0.0f)
-        return 1.0f;
-
-    auto scale = juce::jlimit (minScale, maxScale, wanted);
-
-    if (! fitToScreen || scale <= 1.0f)
-        return scale;
-
-    const auto availableWidth = userArea.getWidth() - displayMarginWidth;
-    const auto availableHeight = userArea.getHeight() - displayMarginHeight;
-
-    if (fits (scale, availableWidth, availableHeight))
-        return scale;
-
-    auto best = scaleSteps.front();
-    for (const auto step : scaleSteps)
-        if (scale + 0.0001f >= step && fits (step, availableWidth, availableHeight))
-            best = step;
-
-    return juce::jmax (best, 1.0f);
-}
-
-//==============================================================================
 KalvexEditor::KalvexEditor (KalvexProcessor& processorToUse)
     : juce::AudioProcessorEditor (processorToUse),
       processor (processorToUse),
-      panel (processorToUse, [] (const juce::String& id) { return vindral::ui::helpText (id); }),
-      ownConstrainer (getConstrainer())
+      panel (processorToUse, [] (const juce::String& id) { return vindral::ui::helpText (id); })
 {
     view.setOpaque (true);
 
@@ -125,7 +81,7 @@ KalvexEditor::KalvexEditor (KalvexProcessor& processorToUse)
     auto& platform = processor.getPlatform();
     topBar.onPrev = [&platform] { platform.step (-1); };
     topBar.onNext = [&platform] { platform.step (1); };
-    topBar.onLoadDefault = [&platform] { platform.loadFactory (0, false); };
+    topBar.onLoadDefault = [&platform] { platform.loadInit(); };
     topBar.onSave = [this] { saveCurrentPreset(); };
     topBar.onSaveAs = [this] { showSaveAs(); };
     topBar.onUndo = [&platform] { platform.undo(); };
@@ -189,11 +145,10 @@ KalvexEditor::~KalvexEditor()
     platform.midiLearn().removeChangeListener (this);
 
     closeOverlay();
-    fileChooser.reset();
 
-    // Questions, messages and menus this editor opened close with it, before the
-    // look-and-feel they are drawn with goes.
-    closeDialogsAndMenus();
+    // The file chooser, questions, messages and menus this editor opened close with
+    // it, before the look-and-feel they are drawn with goes.
+    dialogs.closeAll();
 
     if (tooltipWindow != nullptr)
     {
@@ -214,36 +169,12 @@ void KalvexEditor::layoutChildren()
     topBar.setBounds (0, 0, canvasWidth, topBarHeight);
     panel.setBounds (0, topBarHeight, canvasWidth, canvasHeight - topBarHeight);
 
-    const juce::ScopedValueSetter<bool> applying (applyingScale, true);
-
-    if (getConstrainer() == nullptr || getConstrainer() == ownConstrainer)
-        setResizeLimits ((int) (canvasWidth * minScale), (int) (canvasHeight * minScale),
-                         (int) (canvasWidth * maxScale), (int) (canvasHeight * maxScale));
-
-    if (auto* limits = getConstrainer())
-        limits->setFixedAspectRatio ((double) canvasWidth / (double) canvasHeight);
+    scaling.applyLimits();
 }
 
 void KalvexEditor::setUiScale (float scale, bool fitToScreen)
 {
-    auto userArea = fallbackUserArea();
-    const auto& displays = juce::Desktop::getInstance().getDisplays();
-    const auto* display = isShowing() ? displays.getDisplayForRect (getScreenBounds()) : displays.getPrimaryDisplay();
-
-    if (display != nullptr)
-        userArea = display->userArea;
-
-    const auto chosen = chooseScale (scale, fitToScreen, userArea);
-    currentScale = chosen;
-    view.setTransform (juce::AffineTransform::scale (chosen));
-
-    {
-        const juce::ScopedValueSetter<bool> applying (applyingScale, true);
-        setBounds (getX(), getY(), juce::roundToInt ((float) canvasWidth * chosen),
-                   juce::roundToInt ((float) canvasHeight * chosen));
-    }
-
-    view.repaint();
+    scaling.setUiScale (scale, fitToScreen);
 }
 
 void KalvexEditor::paint (juce::Graphics& g)
@@ -253,17 +184,9 @@ void KalvexEditor::paint (juce::Graphics& g)
 
 void KalvexEditor::resized()
 {
-    if (getWidth() <= 0)
-        return;
-
-    const auto scale = (float) getWidth() / (float) canvasWidth;
-    view.setTransform (juce::AffineTransform::scale (scale));
-
-    if (! applyingScale && std::abs (scale - currentScale) > 0.0001f)
-    {
-        currentScale = scale;
-        processor.getPlatform().setUiSize (juce::jlimit (minScale, maxScale, scale));
-    }
+    // A size from the corner or the host is remembered for the next editor.
+    if (scaling.windowResized())
+        processor.getPlatform().setUiSize (juce::jlimit (minScale, maxScale, scaling.getUiScale()));
 }
 
 bool KalvexEditor::keyPressed (const juce::KeyPress& key)
@@ -324,13 +247,13 @@ void KalvexEditor::noticeShowing()
     if (! readSetting (velk::settings::keys::quickStartSeen, velk::settings::defaults::quickStartSeen)
         || readSetting (velk::settings::keys::quickStartAtStartup, velk::settings::defaults::quickStartAtStartup))
     {
-        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<KalvexEditor> (this)]
+        closeLater ([] (KalvexEditor& editor)
         {
-            if (safe == nullptr || safe->overlay != nullptr)
+            if (editor.overlay != nullptr)
                 return;
 
             writeSetting (velk::settings::keys::quickStartSeen, true);
-            safe->showQuickStart (true);
+            editor.showQuickStart (true);
         });
     }
 }
@@ -340,45 +263,17 @@ void KalvexEditor::parentHierarchyChanged()
     focusKeeper.windowChanged();
     noticeShowing();
 
-    if (! scaleReapplyPosted && getPeer() != nullptr)
+    if (scaling.firstWindow())
     {
-        scaleReapplyPosted = true;
-
-        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<KalvexEditor> (this)]
+        closeLater ([] (KalvexEditor& editor)
         {
-            if (safe != nullptr && safe->isShowing())
-                safe->setUiScale (safe->currentScale, true);
+            if (editor.isShowing())
+                editor.setUiScale (editor.getUiScale(), true);
         });
     }
 
     if (isClapWrapper (processor))
-        applyHostWindowScale();
-}
-
-void KalvexEditor::applyHostWindowScale()
-{
-    juce::Component* top = this;
-    while (auto* parent = top->getParentComponent())
-        top = parent;
-
-    if (top == this)
-        return;
-
-    auto* peer = top->getPeer();
-    if (peer == nullptr)
-        return;
-
-    // JUCE 7 has no per-window platform scale override, so the window keeps the scale
-    // the windowing layer gives it; what is left is to re-apply the window's bounds
-    // once per native window, which the mark on the host window remembers.
-    const auto peerId = (juce::int64) (juce::pointer_sized_int) peer;
-    auto& marks = top->getProperties();
-
-    if (marks.contains (hostWindowMark) && (juce::int64) marks[hostWindowMark] == peerId)
-        return;
-
-    marks.set (hostWindowMark, peerId);
-    peer->updateBounds();
+        scaling.applyHostWindowScale();
 }
 
 //==============================================================================
@@ -420,7 +315,7 @@ void KalvexEditor::refreshTopBar()
     const auto tag = identity.bank == 1 ? "USER" : identity.bank == 2 ? "FILE" : "FACTORY";
     topBar.setPresetNameAndTag (identity.name, tag);
     topBar.setUndoRedoEnabled (platform.canUndo(), platform.canRedo());
-    topBar.setSlot (identity.slot, juce::String::fromUTF8 (identity.slot == 0 ? "A \xe2\x86\x92 B" : "B \xe2\x86\x92 A"));
+    topBar.setSlot (identity.slot, platform.copyLabel());
 
     const auto badge = updateBadgeText();
     if (badge != topBar.getBadge())
@@ -523,11 +418,7 @@ void KalvexEditor::closeOverlay()
 
 void KalvexEditor::closeLater (std::function<void (KalvexEditor&)> step)
 {
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<KalvexEditor> (this), step = std::move (step)]
-    {
-        if (auto* editor = safe.getComponent(); editor != nullptr && step)
-            step (*editor);
-    });
+    juce::MessageManager::callAsync (act (*this, std::move (step)));
 }
 
 bool KalvexEditor::needsOpening (bool show, const juce::Component* current)
@@ -559,7 +450,7 @@ void KalvexEditor::showQuickStart (bool show)
 
     auto& platform = processor.getPlatform();
     vindral::ui::QuickStartPanel::Callbacks callbacks;
-    callbacks.pick = [&platform] (const juce::String& name) { platform.loadFactory (kalvex::factoryPresetIndex (name), true); };
+    callbacks.pick = [&platform] (const juce::String& name) { platform.loadFactoryByName (name); };
     callbacks.browseAll = [this]
     {
         closeLater ([] (KalvexEditor& editor)
@@ -652,20 +543,15 @@ void KalvexEditor::onCheckMessage (const juce::String& text)
 
 void KalvexEditor::showMessage (const juce::String& text)
 {
-    auto* alert = velk::makeAlert (this, &menuLook, "KALVEX EQ", text);
-    alert->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
-    alert->enterModalState (true, nullptr, true);
-    keepDialog (alert);
+    dialogs.showMessage ("KALVEX EQ", text);
 }
 
 juce::AlertWindow* KalvexEditor::askQuestion (const juce::String& title, const juce::String& message,
                                               const juce::String& yesText, const juce::String& noText,
                                               std::function<void (KalvexEditor&)> onYes)
 {
-    auto* alert = velk::askYesNo (this, &menuLook, title, message, yesText, noText,
-                                  onYes ? act (*this, std::move (onYes)) : std::function<void()>());
-    keepDialog (alert);
-    return alert;
+    return dialogs.askQuestion (title, message, yesText, noText,
+                                onYes ? act (*this, std::move (onYes)) : std::function<void()>());
 }
 
 void KalvexEditor::showMenu (juce::PopupMenu menu, juce::Component* target,
@@ -677,99 +563,29 @@ void KalvexEditor::showMenu (juce::PopupMenu menu, juce::Component* target,
 void KalvexEditor::showMenu (juce::PopupMenu menu, const juce::PopupMenu::Options& options,
                              std::function<void (KalvexEditor&, int)> onResult)
 {
-    ++openMenus;
-
-    menu.showMenuAsync (options,
-                        [safe = juce::Component::SafePointer<KalvexEditor> (this), onResult = std::move (onResult)] (int result)
-                        {
-                            if (auto* editor = safe.getComponent())
-                            {
-                                --editor->openMenus;
-                                if (onResult)
-                                    onResult (*editor, result);
-                            }
-                        });
+    dialogs.showMenu (std::move (menu), options, actWith<int> (*this, [onResult = std::move (onResult)] (KalvexEditor& editor, int result)
+    {
+        if (onResult)
+            onResult (editor, result);
+    }));
 }
 
 void KalvexEditor::launchFileChooser (std::unique_ptr<juce::FileChooser> chooser, int chooserFlags,
                                       std::function<void (KalvexEditor&, const juce::FileChooser&)> onDone)
 {
-    fileChooser = std::move (chooser);
-
-    if (fileChooser == nullptr)
-        return;
-
-    fileChooser->launchAsync (chooserFlags, [safe = juce::Component::SafePointer<KalvexEditor> (this),
-                                      onDone = std::move (onDone)] (const juce::FileChooser& chosen)
-    {
-        if (auto* editor = safe.getComponent(); editor != nullptr && onDone)
-            onDone (*editor, chosen);
-    });
-}
-
-namespace
-{
-std::function<juce::File (const KalvexEditor::FileRequest&)>& chooserStandIn()
-{
-    static std::function<juce::File (const KalvexEditor::FileRequest&)> standIn;
-    return standIn;
-}
-} // namespace
-
-void KalvexEditor::setFileChooserStandIn (std::function<juce::File (const FileRequest&)> standIn)
-{
-    chooserStandIn() = std::move (standIn);
+    dialogs.launchFileChooser (std::move (chooser), chooserFlags,
+                               actWith<const juce::FileChooser&> (*this, [onDone = std::move (onDone)] (KalvexEditor& editor, const juce::FileChooser& chosen)
+                               {
+                                   if (onDone)
+                                       onDone (editor, chosen);
+                               }));
 }
 
 void KalvexEditor::chooseFile (const FileRequest& request, std::function<void (KalvexEditor&, const juce::File&)> onDone)
 {
-    // JUCE uses the desktop's dialog (zenity or kdialog, started with an argument
-    // list) when one is installed, and its own file browser otherwise.
-    auto chooser = std::make_unique<juce::FileChooser> (request.title, request.startingFile, request.filter, true);
-
-    if (auto& standIn = chooserStandIn())
+    dialogs.chooseFile (request, actWith<const juce::File&> (*this, [onDone = std::move (onDone)] (KalvexEditor& editor, const juce::File& chosen)
     {
-        fileChooser = std::move (chooser);
-        closeLater ([chosen = standIn (request), onDone = std::move (onDone)] (KalvexEditor& editor)
-        {
-            if (onDone)
-                onDone (editor, chosen);
-        });
-        return;
-    }
-
-    launchFileChooser (std::move (chooser), request.flags,
-                       [onDone = std::move (onDone)] (KalvexEditor& editor, const juce::FileChooser& chosen)
-                       {
-                           if (onDone)
-                               onDone (editor, chosen.getResult());
-                       });
-}
-
-void KalvexEditor::keepDialog (juce::Component* dialog)
-{
-    openDialogs.erase (std::remove_if (openDialogs.begin(), openDialogs.end(),
-                                       [] (const auto& d) { return d == nullptr; }),
-                       openDialogs.end());
-
-    if (dialog != nullptr)
-        openDialogs.emplace_back (dialog);
-}
-
-void KalvexEditor::closeDialogsAndMenus()
-{
-    // Deleting a modal window ends its modal state: its result callback later gets 0,
-    // which no dialog of ours acts on, and anything it captured of the editor is a
-    // safe pointer.
-    for (auto& dialog : openDialogs)
-        if (auto* window = dialog.getComponent())
-            delete window;
-
-    openDialogs.clear();
-
-    if (openMenus > 0)
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-        openMenus = 0;
-    }
+        if (onDone)
+            onDone (editor, chosen);
+    }));
 }

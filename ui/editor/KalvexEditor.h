@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/editor/EditorDialogs.h"
+#include "ui/editor/EditorScaling.h"
 #include "ui/editor/FocusKeeper.h"
 #include "ui/look/GlassOverlay.h"
 #include "ui/editor/TopBar.h"
@@ -41,8 +43,9 @@ class QuickStartPanel;
     from the first hover) and its focus keeper (the keys go where the user works,
     whatever focus changes the host's embedding makes; see FocusKeeper). Work
     that runs later (posted messages, dialog, menu and file-chooser results) holds a
-    safe pointer to the editor and does nothing once it is gone; dialogs, menus and
-    the file chooser it opened close with it.
+    safe pointer to the editor and does nothing once it is gone (see act). The
+    dialogs, menus and file chooser it opens live in its EditorDialogs and close with
+    it; the window scale lives in its EditorScaling.
 
     Message thread only. */
 class KalvexEditor : public juce::AudioProcessorEditor,
@@ -60,20 +63,21 @@ public:
     static constexpr int canvasWidth = 1000;
     static constexpr int canvasHeight = 540;
     static constexpr int topBarHeight = 40;
-    static constexpr float minScale = 0.75f;
-    static constexpr float maxScale = 2.0f;
+    static constexpr float minScale = EditorScaling::minScale;
+    static constexpr float maxScale = EditorScaling::maxScale;
 
     /** The UI size steps (also the main menu's size list). */
-    static constexpr std::array<float, 5> scaleSteps { 0.75f, 1.0f, 1.25f, 1.5f, 2.0f };
+    static constexpr std::array<float, 5> scaleSteps = EditorScaling::scaleSteps;
 
     /** The display area used when no display is known. */
-    static juce::Rectangle<int> fallbackUserArea() noexcept { return { 0, 0, 1920, 1040 }; }
+    static juce::Rectangle<int> fallbackUserArea() noexcept { return EditorScaling::fallbackUserArea(); }
 
-    /** The scale the window opens at for a wanted scale: 100 % for a scale that is not
-        a positive finite number, else the scale within 75 % to 200 %; with fitToScreen,
-        a scale above 100 % whose window does not fit the user area less 40 x 120 falls
-        to the largest step not above it that fits, but never below 100 %. */
-    static float chooseScale (float wanted, bool fitToScreen, juce::Rectangle<int> userArea);
+    /** The scale the window opens at for a wanted scale (EditorScaling::chooseScale for
+        the canvas). */
+    static float chooseScale (float wanted, bool fitToScreen, juce::Rectangle<int> userArea)
+    {
+        return EditorScaling::chooseScale (wanted, fitToScreen, userArea, { canvasWidth, canvasHeight });
+    }
 
     explicit KalvexEditor (KalvexProcessor& processor);
     ~KalvexEditor() override;
@@ -85,7 +89,7 @@ public:
     void setUiScale (float scale, bool fitToScreen);
 
     /** The scale the window was last laid out at. */
-    float getUiScale() const noexcept { return currentScale; }
+    float getUiScale() const noexcept { return scaling.getUiScale(); }
 
     /** Places the children and sets the resize limits and the aspect ratio. */
     void layoutChildren();
@@ -200,13 +204,7 @@ public:
                             std::function<void (KalvexEditor&, const juce::FileChooser&)> onDone);
 
     /** What a file chooser asks for. */
-    struct FileRequest
-    {
-        juce::String title;
-        juce::File startingFile;
-        juce::String filter;
-        int flags = 0; ///< juce::FileBrowserComponent flags
-    };
+    using FileRequest = EditorDialogs::FileRequest;
 
     /** A file chooser for the request (the desktop's own dialog when it has one,
         JUCE's otherwise) made the editor's file chooser and launched. onDone runs
@@ -218,7 +216,10 @@ public:
         the chooser but asks this function for the answer instead of showing it (an
         empty juce::File is a cancel) and delivers it from a posted message, as the
         dialog's answer would come. An empty function restores the dialogs. */
-    static void setFileChooserStandIn (std::function<juce::File (const FileRequest&)> standIn);
+    static void setFileChooserStandIn (std::function<juce::File (const FileRequest&)> standIn)
+    {
+        EditorDialogs::setFileChooserStandIn (std::move (standIn));
+    }
 
     //==============================================================================
     KalvexProcessor& getProcessor() const noexcept { return processor; }
@@ -230,7 +231,7 @@ public:
     velk::online::EditorLink& getEditorLink() noexcept { return editorLink; }
     velk::FocusKeeper& getFocusKeeper() noexcept { return focusKeeper; }
     juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.get(); }
-    juce::FileChooser* getFileChooser() const noexcept { return fileChooser.get(); }
+    juce::FileChooser* getFileChooser() const noexcept { return dialogs.getFileChooser(); }
 
     //==============================================================================
     void paint (juce::Graphics& g) override;
@@ -283,14 +284,8 @@ private:
     /** The badge text of the update state ("UPDATE " and the latest version, or empty). */
     juce::String updateBadgeText() const;
 
-    /** Under the CLAP wrapper: re-applies the bounds of the host window the editor sits in. */
-    void applyHostWindowScale();
-
     /** Remembers a dialog so that it closes with the editor. */
-    void keepDialog (juce::Component* dialog);
-
-    /** Deletes the dialogs still showing and dismisses a menu still open. */
-    void closeDialogsAndMenus();
+    void keepDialog (juce::Component* dialog) { dialogs.keep (dialog); }
 
     KalvexProcessor& processor;
     velk::MenuLook menuLook;
@@ -305,17 +300,12 @@ private:
     std::function<void (const juce::String&)> pendingAboutReply;
     velk::online::EditorLink editorLink;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
-    std::unique_ptr<juce::FileChooser> fileChooser;
-    float currentScale = 1.0f;
-    bool applyingScale = false;
-    bool scaleReapplyPosted = false;
     bool shownOnScreen = false;
     int tickCount = 0;
 
-    juce::ComponentBoundsConstrainer* const ownConstrainer;
+    EditorScaling scaling { *this, view, { canvasWidth, canvasHeight } };
     velk::FocusKeeper focusKeeper { *this };
-    std::vector<juce::Component::SafePointer<juce::Component>> openDialogs;
-    int openMenus = 0;
+    EditorDialogs dialogs { *this, menuLook };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KalvexEditor)
 };
@@ -323,3 +313,15 @@ private:
 /** Wraps an editor action into a callback that runs it with the editor while the
     editor exists and does nothing once it is gone (menu rows, dialog buttons). */
 std::function<void()> act (KalvexEditor& editor, std::function<void (KalvexEditor&)> action);
+
+/** The same for callbacks that pass arguments (card answers, browser rows): the action
+    runs with the editor and the arguments while the editor exists. */
+template <typename... Args, typename Action>
+std::function<void (Args...)> actWith (KalvexEditor& editor, Action action)
+{
+    return [safe = juce::Component::SafePointer<KalvexEditor> (&editor), action = std::move (action)] (Args... args)
+    {
+        if (auto* ed = safe.getComponent())
+            action (*ed, args...);
+    };
+}

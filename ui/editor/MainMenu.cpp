@@ -154,7 +154,7 @@ juce::PopupMenu KalvexEditor::buildMainMenu()
                                                      })),
                                      vindral::ui::joinHelp ("UPDATE", "what is new, and the download link")));
 
-    menu.addItem (velk::withTip (velk::menuItem ("Init preset", {}, [&platform] { platform.loadFactory (0, false); }),
+    menu.addItem (velk::withTip (velk::menuItem ("Init preset", {}, [&platform] { platform.loadInit(); }),
                                  vindral::ui::joinHelp ("INIT", "every musical control back to its default (the session settings stay)")));
     menu.addItem (velk::withTip (velk::menuItem ("Load preset file", {}, act (*this, [] (KalvexEditor& e) { e.loadPresetFile(); })),
                                  vindral::ui::joinHelp ("LOAD FILE", "opens a .kalvex preset file from anywhere")));
@@ -185,11 +185,11 @@ juce::PopupMenu KalvexEditor::buildMainMenu()
                                        act (*this, [step] (KalvexEditor& e)
                                        {
                                            e.setUiScale (step, false);
-                                           e.processor.getPlatform().setUiSize (juce::jlimit (minScale, maxScale, e.currentScale));
+                                           e.processor.getPlatform().setUiSize (juce::jlimit (minScale, maxScale, e.getUiScale()));
                                        }),
-                                       true, std::abs (step - currentScale) < 0.001f));
+                                       true, std::abs (step - getUiScale()) < 0.001f));
 
-    menu.addItem (velk::withTip (velk::subMenuItem ("UI size", sizes, juce::String (juce::roundToInt (currentScale * 100.0f)) + " %"),
+    menu.addItem (velk::withTip (velk::subMenuItem ("UI size", sizes, juce::String (juce::roundToInt (getUiScale() * 100.0f)) + " %"),
                                  vindral::ui::joinHelp ("UI SIZE", "window size from 75 to 200 % (100 % by default); the corner grip resizes freely")));
 
     const auto tooltips = settings.getBoolValue (velk::settings::keys::tooltips, velk::settings::defaults::tooltips);

@@ -9,7 +9,6 @@
 #include "core/KalvexProcessor.h"
 #include "core/factory/FactoryPresets.h"
 #include "core/presets/Presets.h"
-#include "core/settings/Settings.h"
 #include "ui/presets/PresetAdapter.h"
 #include "ui/presets/PresetBrowser.h"
 
@@ -42,8 +41,6 @@ velk::presets::PresetMeta metaOf (const juce::String& category, const juce::Stri
     meta.description = description;
     return meta;
 }
-
-using SafeEditor = juce::Component::SafePointer<KalvexEditor>;
 } // namespace
 
 velk::PresetMetaPlate::Options plateOptions()
@@ -90,11 +87,11 @@ void KalvexEditor::showSaveAs()
     auto* card = velk::showPresetMetaPlate (view, "Save preset", true,
                                            { current.name, current.meta.category, current.meta.tags, current.meta.description },
                                            plateOptions(),
-                                           [safe = SafeEditor (this)] (const velk::PresetMetaPlate::Values& values)
-                                           {
-                                               if (auto* editor = safe.getComponent())
-                                                   editor->saveAsWith (values.name, values.category, values.tags, values.description, false);
-                                           },
+                                           actWith<const velk::PresetMetaPlate::Values&> (*this,
+                                               [] (KalvexEditor& editor, const velk::PresetMetaPlate::Values& values)
+                                               {
+                                                   editor.saveAsWith (values.name, values.category, values.tags, values.description, false);
+                                               }),
                                            cardScale);
     focusKeeper.want (card->getNameBox());
 }
@@ -134,20 +131,16 @@ void KalvexEditor::showEditMeta (const juce::String& name)
     auto* card = velk::showPresetMetaPlate (view, "Edit preset", false,
                                            { name, stored->meta.category, stored->meta.tags, stored->meta.description },
                                            plateOptions(),
-                                           [safe = SafeEditor (this), name] (const velk::PresetMetaPlate::Values& values)
-                                           {
-                                               auto* editor = safe.getComponent();
+                                           actWith<const velk::PresetMetaPlate::Values&> (*this,
+                                               [name] (KalvexEditor& editor, const velk::PresetMetaPlate::Values& values)
+                                               {
+                                                   const auto written = editor.processor.getPlatform().updateUserPresetMeta (
+                                                       name, metaOf (values.category, values.tags, values.description));
+                                                   editor.refreshPresetBrowser();
 
-                                               if (editor == nullptr)
-                                                   return;
-
-                                               const auto written = editor->processor.getPlatform().updateUserPresetMeta (
-                                                   name, metaOf (values.category, values.tags, values.description));
-                                               editor->refreshPresetBrowser();
-
-                                               if (! written)
-                                                   editor->showMessage ("The preset details could not be saved.");
-                                           },
+                                                   if (! written)
+                                                       editor.showMessage ("The preset details could not be saved.");
+                                               }),
                                            cardScale);
     focusKeeper.want (card->getDescriptionBox());
 }
@@ -224,23 +217,17 @@ void KalvexEditor::showPresetBrowser (bool show)
     callbacks.load = [&platform] (const velk::PresetBrowser::Item& item)
     {
         if (item.isUser)
-        {
-            if (item.name.isNotEmpty())
-                platform.loadPresetFile (velk::presets::userPresetFile (item.name));
-        }
+            platform.loadUserPreset (item.name);
         else
-        {
-            platform.loadFactory (kalvex::factoryPresetIndex (item.name), true);
-        }
+            platform.loadFactoryByName (item.name);
     };
 
     callbacks.saveAs = act (*this, [] (KalvexEditor& editor) { editor.showSaveAs(); });
 
-    callbacks.editMeta = [safe = SafeEditor (this)] (const velk::PresetBrowser::Item& item)
+    callbacks.editMeta = actWith<const velk::PresetBrowser::Item&> (*this, [] (KalvexEditor& editor, const velk::PresetBrowser::Item& item)
     {
-        if (auto* editor = safe.getComponent())
-            editor->showEditMeta (item.name);
-    };
+        editor.showEditMeta (item.name);
+    });
 
     callbacks.close = act (*this, [] (KalvexEditor& editor)
     {
@@ -251,14 +238,12 @@ void KalvexEditor::showPresetBrowser (bool show)
         });
     });
 
-    callbacks.getKeepOpen = [] { return velk::settings::file()->getBoolValue (velk::settings::keys::presetKeepOpen,
-                                                                              velk::settings::defaults::presetKeepOpen); };
+    callbacks.getKeepOpen = [this] { return getKeepPresetListOpen(); };
 
-    callbacks.setKeepOpen = [safe = SafeEditor (this)] (bool keepOpen)
+    callbacks.setKeepOpen = actWith<bool> (*this, [] (KalvexEditor& editor, bool keepOpen)
     {
-        if (auto* editor = safe.getComponent())
-            editor->setKeepPresetListOpen (keepOpen);
-    };
+        editor.setKeepPresetListOpen (keepOpen);
+    });
 
     auto browser = std::make_unique<velk::PresetBrowser> (std::move (callbacks));
     auto* shown = browser.get();

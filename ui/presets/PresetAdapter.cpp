@@ -4,7 +4,6 @@
 #include "core/factory/FactoryPresets.h"
 #include "core/params/ParameterIds.h"
 #include "core/presets/Presets.h"
-#include "core/settings/Settings.h"
 #include "online/SystemOpen.h"
 #include "ui/look/Theme.h"
 
@@ -237,7 +236,7 @@ namespace
     {
         std::vector<PresetEntry> entries;
 
-        const auto hiddenNames = velk::presets::readList (velk::settings::keys::hiddenPresets);
+        const auto hiddenNames = velk::presets::hiddenPresets();
         const auto showHidden = velk::presets::showHidden();
         const auto& factory = kalvex::factoryPresets();
 
@@ -287,21 +286,11 @@ namespace
     {
         using Result = velk::PresetBrowser::DeleteResult;
 
-        // Files and identity must reflect every switch already asked for.
-        platform.runDeferred();
-
         bool movedToTrash = false;
 
-        if (! velk::presets::deleteUserPreset (name, movedToTrash))
+        if (! platform.deleteUserPreset (name, movedToTrash))
             return Result::failed;
 
-        auto id = platform.identity();
-
-        // Still loaded, but no longer a preset in the folder.
-        if (id.bank == 1 && id.name == name)
-            id.bank = 2;
-
-        platform.setIdentity (id, true);
         return movedToTrash ? Result::movedToTrash : Result::deletedPermanently;
     }
 } // namespace
@@ -434,18 +423,8 @@ velk::PresetBrowser::Callbacks presetCallbacks (KalvexProcessor& processor)
     c.extraColumnTitle = "PREAMP";
     c.chipLook = [] (const Item& item) { return preampChipLook (item.chip); };
 
-    c.getFavourites = [] { return velk::presets::readList (velk::settings::keys::favourites); };
-
-    c.setFavourites = [] (const juce::StringArray& keys)
-    {
-        juce::StringArray cleaned;
-
-        for (const auto& key : keys)
-            if (key.isNotEmpty())
-                cleaned.addIfNotAlreadyThere (key);
-
-        velk::presets::writeList (velk::settings::keys::favourites, cleaned);
-    };
+    c.getFavourites = [] { return velk::presets::favourites(); };
+    c.setFavourites = [] (const juce::StringArray& keys) { velk::presets::setFavourites (keys); };
 
     c.renamePreset = [p] (const Item& item, const juce::String& newName) -> juce::String
     {
@@ -471,7 +450,7 @@ velk::PresetBrowser::Callbacks presetCallbacks (KalvexProcessor& processor)
     };
 
     c.setHidden = [] (const Item& item, bool hidden) { velk::presets::setHidden (item.name, hidden); };
-    c.getRecent = [] { return velk::presets::readList (velk::settings::keys::recentPresets); };
+    c.getRecent = [] { return velk::presets::recentPresets(); };
 
     return c;
 }

@@ -96,19 +96,9 @@ PresetBrowser::PresetBrowser (Callbacks callbacksToUse)
 
     loadButton.accent = true;
 
-    factoryButton.onClick = [this]
-    {
-        showFactory = ! (showFactory && showUser);
-        firstRow = 0;
-        updateButtons();
-    };
-
-    userButton.onClick = [this]
-    {
-        showUser = ! (showUser && showFactory);
-        firstRow = 0;
-        updateButtons();
-    };
+    // A click hides its kind while both are shown and shows it otherwise.
+    factoryButton.onClick = [this] { setShowFactory (! showFactory); };
+    userButton.onClick = [this] { setShowUser (! showUser); };
 
     deleteButton.onClick = [this]
     {
