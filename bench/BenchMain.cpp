@@ -2,6 +2,8 @@
 // that writes presets or settings never touches a real user's files), JUCE
 // initialised on this thread, then Google Benchmark.
 
+#include "support/PrivateHome.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
@@ -12,19 +14,10 @@
 
 int main (int argc, char** argv)
 {
-    const char* base = std::getenv ("TMPDIR");
-    std::string home = std::string (base != nullptr && *base != 0 ? base : "/tmp") + "/kalvex-bench-XXXXXX";
+    const auto home = kalvex::test::usePrivateHome ("kalvex-bench");
 
-    if (mkdtemp (home.data()) == nullptr)
-    {
-        std::perror ("mkdtemp");
+    if (home.empty())
         return 2;
-    }
-
-    setenv ("HOME", home.c_str(), 1);
-    setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    setenv ("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    setenv ("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
 
     int result = 0;
     {

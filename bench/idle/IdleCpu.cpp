@@ -12,6 +12,8 @@
 // loaded within 2 s of their click and the slowest answer.
 
 #include "../MessagePump.h"
+#include "support/PrivateHome.h"
+#include "support/XErrors.h"
 
 #include "core/KalvexProcessor.h"
 #include "core/settings/Settings.h"
@@ -48,18 +50,6 @@ const char* argument (int argc, char** argv, const char* name, const char* fallb
             return argv[i + 1];
 
     return fallback;
-}
-
-/** Without a window manager (Xvfb) some atoms JUCE sets on its windows do not exist;
-    ignore X errors the way a host does instead of Xlib's default exit. */
-void ignoreXErrors()
-{
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-
-    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
-        if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-            set ([] (void*, void*) { return 0; });
 }
 
 void pump (int milliseconds)
@@ -195,26 +185,17 @@ int run (float scale, double seconds, const std::string& overlay, int clicks)
 
 int main (int argc, char** argv)
 {
-    const char* base = std::getenv ("TMPDIR");
-    std::string home = std::string (base != nullptr && *base != 0 ? base : "/tmp") + "/kalvex-idle-XXXXXX";
+    const auto home = kalvex::test::usePrivateHome ("kalvex-idle");
 
-    if (mkdtemp (home.data()) == nullptr)
-    {
-        std::perror ("mkdtemp");
+    if (home.empty())
         return 2;
-    }
-
-    setenv ("HOME", home.c_str(), 1);
-    setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    setenv ("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    setenv ("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
 
     const auto scale = (float) std::atof (argument (argc, argv, "--scale", "1"));
     const auto seconds = std::atof (argument (argc, argv, "--seconds", "8"));
     const std::string overlay = argument (argc, argv, "--overlay", "none");
     const auto clicks = std::atoi (argument (argc, argv, "--clicks", "0"));
 
-    ignoreXErrors();
+    kalvex::test::ignoreXErrors();
 
     int result = 0;
     {

@@ -15,26 +15,6 @@ using namespace std::chrono_literals;
 
 namespace
 {
-/** A state blob ("VC2!", the count, the text, a zero byte) around any bytes. */
-juce::MemoryBlock blobAround (const std::string& text)
-{
-    juce::MemoryOutputStream out;
-    out.write ("VC2!", 4);
-    out.writeInt ((int) text.size());
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
-/** The plug-in's own blob of a hosted instance, as XML text. */
-std::string ownBlobText (juce::AudioPluginInstance& plugin)
-{
-    juce::MemoryBlock hostState;
-    plugin.getStateInformation (hostState);
-    const auto blob = componentState (hostState);
-    return std::string (static_cast<const char*> (blob.getData()) + 8, blob.getSize() - 9);
-}
-
 void restore (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& blob)
 {
     const auto hostState = hostStateFor (blob);

@@ -12,28 +12,6 @@
 using namespace kalvex::test;
 using namespace std::chrono_literals;
 
-namespace
-{
-/** A state blob ("VC2!", the count, the text, a zero byte) around any bytes. */
-juce::MemoryBlock blobAround (const std::string& text)
-{
-    juce::MemoryOutputStream out;
-    out.write ("VC2!", 4);
-    out.writeInt ((int) text.size());
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
-std::string ownBlobText (juce::AudioPluginInstance& plugin)
-{
-    juce::MemoryBlock hostState;
-    plugin.getStateInformation (hostState);
-    const auto blob = componentState (hostState);
-    return std::string (static_cast<const char*> (blob.getData()) + 8, blob.getSize() - 9);
-}
-} // namespace
-
 TEST (HostStateShape, DeepOrHugeOrCutShortStateIsRefusedInTime)
 {
     auto plugin = loadHosted();

@@ -59,7 +59,11 @@ public:
             focused = true;
     }
     void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
-    void repaint (const juce::Rectangle<int>&) override {}
+    void repaint (const juce::Rectangle<int>& r) override
+    {
+        if (repaintLog != nullptr)
+            repaintLog->add (r);
+    }
     void performAnyPendingRepaintsNow() override {}
     void setAlpha (float) override {}
     juce::StringArray getAvailableRenderingEngines() override { return { "Software Renderer" }; }
@@ -71,6 +75,10 @@ public:
     /** Whether a focus request of the window is granted at once (false plays a
         window the system will not focus yet, such as one not yet on screen). */
     bool grantsFocus = true;
+
+    /** Where the areas the window is asked to repaint are recorded (in the window's
+        coordinates), or null to forget them. */
+    juce::RectangleList<int>* repaintLog = nullptr;
 
 private:
     juce::Rectangle<int> area;

@@ -180,6 +180,24 @@ juce::MemoryBlock componentState (const juce::MemoryBlock& hostState)
     return blob;
 }
 
+juce::MemoryBlock blobAround (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.write ("VC2!", 4);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+std::string ownBlobText (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock hostState;
+    plugin.getStateInformation (hostState);
+    const auto blob = componentState (hostState);
+    return std::string (static_cast<const char*> (blob.getData()) + 8, blob.getSize() - 9);
+}
+
 juce::MemoryBlock hostStateFor (const juce::MemoryBlock& componentBlob)
 {
     juce::XmlElement state ("VST3PluginState");

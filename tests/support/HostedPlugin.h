@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 /** The built KALVEX EQ.vst3, loaded through JUCE's own VST3 hosting: the path a
     DAW takes, through the real VST3 interfaces.
@@ -60,6 +61,13 @@ juce::MemoryBlock componentState (const juce::MemoryBlock& hostState);
 /** The host's state format around a state blob of the plug-in's own, as a host would
     hand it back after loading a session. */
 juce::MemoryBlock hostStateFor (const juce::MemoryBlock& componentBlob);
+
+/** A state blob of the plug-in's format ("VC2!", the text's length, the text, a
+    zero byte) around any text: what a damaged or hostile blob looks like. */
+juce::MemoryBlock blobAround (const std::string& text);
+
+/** The plug-in's own blob of a hosted instance, as its XML text. */
+std::string ownBlobText (juce::AudioPluginInstance& plugin);
 
 /** The plug-in's own state as XML (root "KALVEX"), read through the host; null when none. */
 std::unique_ptr<juce::XmlElement> pluginStateXml (juce::AudioPluginInstance& plugin);
