@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-KalvexProcessor::KalvexProcessor()
+KalvexProcessor::KalvexProcessor (const vindral::Clock& clock)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -22,7 +22,7 @@ KalvexProcessor::KalvexProcessor()
 
     velk::online::acquireJobRunner();
 
-    platform = std::make_unique<vindral::Platform> (*this, tree, undoManager);
+    platform = std::make_unique<vindral::Platform> (*this, tree, undoManager, clock);
 
     bypassParameter = dynamic_cast<juce::AudioParameterBool*> (tree.getParameter (kalvex::ids::bypass));
 
