@@ -707,18 +707,9 @@ void KalvexEditor::launchFileChooser (std::unique_ptr<juce::FileChooser> chooser
     });
 }
 
-namespace
+void KalvexEditor::setFileChooserLauncher (std::unique_ptr<FileChooserLauncher> launcher)
 {
-std::function<juce::File (const KalvexEditor::FileRequest&)>& chooserStandIn()
-{
-    static std::function<juce::File (const KalvexEditor::FileRequest&)> standIn;
-    return standIn;
-}
-} // namespace
-
-void KalvexEditor::setFileChooserStandIn (std::function<juce::File (const FileRequest&)> standIn)
-{
-    chooserStandIn() = std::move (standIn);
+    fileChooserLauncher = std::move (launcher);
 }
 
 void KalvexEditor::chooseFile (const FileRequest& request, std::function<void (KalvexEditor&, const juce::File&)> onDone)
@@ -727,14 +718,16 @@ void KalvexEditor::chooseFile (const FileRequest& request, std::function<void (K
     // list) when one is installed, and its own file browser otherwise.
     auto chooser = std::make_unique<juce::FileChooser> (request.title, request.startingFile, request.filter, true);
 
-    if (auto& standIn = chooserStandIn())
+    if (fileChooserLauncher != nullptr)
     {
         fileChooser = std::move (chooser);
-        closeLater ([chosen = standIn (request), onDone = std::move (onDone)] (KalvexEditor& editor)
-        {
-            if (onDone)
-                onDone (editor, chosen);
-        });
+        fileChooserLauncher->launch (request, *fileChooser,
+                                     [safe = juce::Component::SafePointer<KalvexEditor> (this),
+                                      onDone = std::move (onDone)] (const juce::File& chosen)
+                                     {
+                                         if (auto* editor = safe.getComponent(); editor != nullptr && onDone)
+                                             onDone (*editor, chosen);
+                                     });
         return;
     }
 

@@ -214,11 +214,23 @@ public:
         only while the editor exists. */
     void chooseFile (const FileRequest& request, std::function<void (KalvexEditor&, const juce::File&)> onDone);
 
-    /** For tests, where no dialog can be clicked: while set, chooseFile still makes
-        the chooser but asks this function for the answer instead of showing it (an
-        empty juce::File is a cancel) and delivers it from a posted message, as the
-        dialog's answer would come. An empty function restores the dialogs. */
-    static void setFileChooserStandIn (std::function<juce::File (const FileRequest&)> standIn);
+    /** Shows the file chooser of a request in place of the editor's own launch (JUCE's
+        chooser, the desktop's dialog when it has one): a host or a test that answers
+        without a dialog. Message thread. */
+    class FileChooserLauncher
+    {
+    public:
+        virtual ~FileChooserLauncher() = default;
+
+        /** Shows the chooser made for the request (kept by the editor until its next
+            chooser or its end). onChosen must run once, later and from the message
+            loop, with the chosen file (an empty juce::File is a cancel). */
+        virtual void launch (const FileRequest& request, juce::FileChooser& chooser,
+                             std::function<void (const juce::File&)> onChosen) = 0;
+    };
+
+    /** The launcher chooseFile uses from now on; null restores the editor's own. */
+    void setFileChooserLauncher (std::unique_ptr<FileChooserLauncher> launcher);
 
     //==============================================================================
     KalvexProcessor& getProcessor() const noexcept { return processor; }
@@ -306,6 +318,7 @@ private:
     velk::online::EditorLink editorLink;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<FileChooserLauncher> fileChooserLauncher;
     float currentScale = 1.0f;
     bool applyingScale = false;
     bool scaleReapplyPosted = false;
