@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-KalvexProcessor::KalvexProcessor()
+KalvexProcessor::KalvexProcessor (const vindral::Clock& clock)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -19,7 +19,7 @@ KalvexProcessor::KalvexProcessor()
 
     kalvex::lifetime::serviceCountIn(); // the job runner's count
 
-    platform = std::make_unique<vindral::Platform> (*this, tree, undoManager);
+    platform = std::make_unique<vindral::Platform> (*this, tree, undoManager, clock);
 
     bypassParameter = dynamic_cast<juce::AudioParameterBool*> (tree.getParameter (kalvex::ids::bypass));
 

@@ -24,7 +24,9 @@ class BlockEngine;
 class KalvexProcessor final : public juce::AudioProcessor
 {
 public:
-    KalvexProcessor();
+    /** The clock is what the state platform measures time with (the steady clock in
+        the product); it must outlive the processor. */
+    explicit KalvexProcessor (const vindral::Clock& clock = vindral::steadyClock());
     ~KalvexProcessor() override;
 
     //==============================================================================

@@ -43,10 +43,10 @@ void EditorLink::changeListenerCallback (juce::ChangeBroadcaster* source)
         if (! askedByUser)
             return;
 
-        if (checker.state.load() != 2)
+        if (checker.getState() != 2)
         {
             if (onCheckMessage != nullptr)
-                onCheckMessage (updateStatusText (checker.state.load()));
+                onCheckMessage (updateStatusText (checker.getState()));
 
             return;
         }

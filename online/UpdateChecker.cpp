@@ -164,9 +164,9 @@ struct UpdateChecker::Lifeline
     UpdateChecker* owner = nullptr;
 };
 
-UpdateChecker::UpdateChecker()
-    : fetch (httpFetch),
-      key (builtInUpdateKey()),
+UpdateChecker::UpdateChecker (Fetch fetchToUse, juce::RSAKey keyToUse)
+    : fetch (std::move (fetchToUse)),
+      key (std::move (keyToUse)),
       version (productVersion),
       lifeline (std::make_shared<Lifeline>())
 {
@@ -179,10 +179,38 @@ UpdateChecker::~UpdateChecker()
     lifeline->owner = nullptr;
 }
 
+namespace
+{
+struct ProcessChecker
+{
+    std::once_flag made;
+    std::unique_ptr<UpdateChecker> checker;
+};
+
+ProcessChecker& processChecker()
+{
+    static ProcessChecker process;
+    return process;
+}
+} // namespace
+
 UpdateChecker& UpdateChecker::instance()
 {
-    static UpdateChecker checker;
-    return checker;
+    auto& process = processChecker();
+    std::call_once (process.made, [&process] { process.checker = std::make_unique<UpdateChecker>(); });
+    return *process.checker;
+}
+
+bool UpdateChecker::createInstance (Fetch fetchToUse, juce::RSAKey keyToUse)
+{
+    auto& process = processChecker();
+    bool created = false;
+    std::call_once (process.made, [&]
+    {
+        process.checker = std::make_unique<UpdateChecker> (std::move (fetchToUse), std::move (keyToUse));
+        created = true;
+    });
+    return created;
 }
 
 void UpdateChecker::checkIfDue()

@@ -3,6 +3,8 @@
 #include <juce_cryptography/juce_cryptography.h>
 #include <juce_events/juce_events.h>
 
+#include "HttpFetch.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -31,18 +33,32 @@ struct UpdateInfo
     bool hasDownloadLink() const;
 };
 
+/** The built-in public key of update answers (stored masked). Any thread. */
+juce::RSAKey builtInUpdateKey();
+
 class UpdateChecker final : public juce::ChangeBroadcaster
 {
 public:
-    /** A checker with the real fetch, the built-in key and the running version.
+    /** The HTTP request (URL, time-out in ms) -> body or empty text. Called on the
+        update worker thread. */
+    using Fetch = std::function<juce::String (const juce::URL&, int)>;
+
+    /** A checker that asks with fetch (httpFetch unless given) and accepts answers
+        signed for key (the built-in key unless given), for the running version.
         The process-wide one is instance(); other checkers are for tests. */
-    UpdateChecker();
+    explicit UpdateChecker (Fetch fetch = httpFetch, juce::RSAKey key = builtInUpdateKey());
 
     /** Call only when no job of this checker runs any more. */
     ~UpdateChecker() override;
 
-    /** The process-wide checker, created on first use. Any thread. */
+    /** The process-wide checker, created on first use with the real fetch and the
+        built-in key. Any thread. */
     static UpdateChecker& instance();
+
+    /** Creates the process-wide checker with this fetch and key instead (a test with
+        its own answers and signing key). False, changing nothing, when it exists
+        already. Any thread. */
+    static bool createInstance (Fetch fetch, juce::RSAKey key);
 
     /** Starts the automatic check of this process, at most once per process and only
         while "checkForUpdates" is on; the check itself keeps to once per 24 hours.
@@ -71,9 +87,16 @@ public:
     /** The setting "updateUrl", or the built-in address when it is absent. Any thread. */
     static juce::URL updateUrl();
 
-    //==============================================================================
-    /** The HTTP request (URL, time-out in ms) -> body or empty text; httpFetch. */
-    std::function<juce::String (const juce::URL&, int)> fetch;
+    /** 0 no check finished yet, 1 up to date, 2 update available, 3 the last check
+        failed. Any thread. */
+    int getState() const noexcept { return state.load(); }
+
+    /** The automatic check of this process has been started. Any thread. */
+    bool hasStartedDueCheck() const noexcept { return dueCheckStarted.load(); }
+
+private:
+    /** The HTTP request; httpFetch in the product. */
+    Fetch fetch;
 
     /** The public key that signs update answers. */
     juce::RSAKey key;
@@ -92,7 +115,6 @@ public:
     /** 0 no check finished yet, 1 up to date, 2 update available, 3 the last check failed. */
     std::atomic<int> state { 0 };
 
-private:
     bool startJob (bool forced);
 
     struct Lifeline;
@@ -100,9 +122,6 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (UpdateChecker)
 };
-
-/** The built-in public key of update answers (stored masked). Any thread. */
-juce::RSAKey builtInUpdateKey();
 
 /** The setting "checkForUpdates" (default true). Any thread. */
 bool checkForUpdatesEnabled();

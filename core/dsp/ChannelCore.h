@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <initializer_list>
 
 namespace kalvex
 {
@@ -98,8 +99,35 @@ public:
         flags stay. */
     void clearAllStates() noexcept;
 
+    /** Calls fn (double) with every filter state of both channels (chains, shelves, DC
+        blockers), for checks on the states such as denormals after a long silence.
+        Not on the audio thread while it runs. */
+    template <typename Fn>
+    void forEachFilterState (Fn&& fn) const
+    {
+        const auto both = [&fn] (const Pair& p)
+        {
+            fn (p[0]);
+            fn (p[1]);
+        };
+
+        for (std::size_t i = 0; i < (std::size_t) numChainFilters; ++i)
+        {
+            both (chain.s1[i]);
+            both (chain.s2[i]);
+        }
+
+        for (const auto* f : { &emphasis, &deEmphasis })
+        {
+            both (f->x1);
+            both (f->y1);
+        }
+
+        both (dcBlocker.x1);
+        both (dcBlocker.y1);
+    }
+
 private:
-    friend struct ChannelCoreStates; // the tests' view of the states
 
     struct DcBlocker
     {

@@ -173,51 +173,6 @@ Biquad designBand (double rate, int band, double gainDb, const BandShape& record
     return designBandAt (band, gainDb, record, std::cos (w), std::sin (w));
 }
 
-bool solveLinear7Plain (LinearSystem7& m, BandGains& x) noexcept
-{
-    constexpr int n = 7;
-
-    for (int c = 0; c < n; ++c)
-    {
-        auto pivot = c;
-
-        for (int r = c + 1; r < n; ++r)
-            if (std::abs (m[(size_t) r][(size_t) c]) > std::abs (m[(size_t) pivot][(size_t) c]))
-                pivot = r;
-
-        if (std::abs (m[(size_t) pivot][(size_t) c]) < 1e-12)
-            return false;
-
-        std::swap (m[(size_t) pivot], m[(size_t) c]);
-        const auto& row = m[(size_t) c];
-
-        for (int r = c + 1; r < n; ++r)
-        {
-            auto& target = m[(size_t) r];
-            const auto factor = target[(size_t) c] / row[(size_t) c];
-
-            for (int k = c; k <= n; ++k)
-                target[(size_t) k] -= factor * row[(size_t) k];
-        }
-    }
-
-    BandGains solution {};
-
-    for (int r = n - 1; r >= 0; --r)
-    {
-        const auto& row = m[(size_t) r];
-        auto sum = row[(size_t) n];
-
-        for (int k = r + 1; k < n; ++k)
-            sum -= row[(size_t) k] * solution[(size_t) k];
-
-        solution[(size_t) r] = sum / row[(size_t) r];
-    }
-
-    x = solution;
-    return true;
-}
-
 bool solveLinear7 (LinearSystem7& m, BandGains& x) noexcept
 {
     // The plain elimination, with two changes that leave every value it reads the same:

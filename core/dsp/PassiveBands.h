@@ -47,10 +47,6 @@ Biquad designBand (double rate, int band, double gainDb, const BandShape& record
     leaving x untouched, when a pivot falls below 1e-12. */
 bool solveLinear7 (LinearSystem7& m, BandGains& x) noexcept;
 
-/** The same elimination written plainly (rows swapped in place, each row updated from
-    the pivot column on): the reference that solveLinear7 matches bit for bit. */
-bool solveLinear7Plain (LinearSystem7& m, BandGains& x) noexcept;
-
 /** Biquad::powerRatio of b at count points given as arrays of cos w, sin w, cos 2w and
     sin 2w, into ratios (the same operations, point by point). */
 void powerRatios (const Biquad& b, const double* cosW, const double* sinW, const double* cos2W, const double* sin2W,

@@ -67,10 +67,11 @@ bool Platform::onMessageThread() noexcept
 }
 
 //==============================================================================
-Platform::Platform (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& t, juce::UndoManager& u)
+Platform::Platform (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& t, juce::UndoManager& u, const Clock& c)
     : processor (p),
       tree (t),
       undoManager (u),
+      clock (c),
       stateType (t.state.getType()),
       learn (p),
       lifeline (std::make_shared<Lifeline>())
@@ -461,7 +462,7 @@ void Platform::writeParametersBack()
 bool Platform::hadRecentBlock() const noexcept
 {
     const auto window = std::max (4.0 * blockDuration.load(), 100.0);
-    return nowMs() - lastBlockTime.load() < window;
+    return clock.nowMs() - lastBlockTime.load() < window;
 }
 
 bool Platform::isAudioLive() const noexcept
@@ -502,7 +503,7 @@ void Platform::enqueue (std::function<void()> action, bool deferWhileLive)
     {
         requestedGeneration = gate.arm();
         armed = true;
-        armTime = nowMs();
+        armTime = clock.nowMs();
         startTimer (detail::armedTimerMs);
         return;
     }
@@ -547,7 +548,7 @@ void Platform::processMidi (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
 
     const auto rate = processor.getSampleRate();
     blockDuration.store (rate > 0.0 ? (double) buffer.getNumSamples() * 1000.0 / rate : 0.0);
-    lastBlockTime.store (nowMs());
+    lastBlockTime.store (clock.nowMs());
 
     gate.beginBlock (bypassedByHost);
 }
@@ -571,7 +572,7 @@ void Platform::timerCallback()
 
     const auto timeout = std::max (3.0 * blockDuration.load() + 5.0, 200.0);
 
-    if (! gate.hasBeenSilentFor (requestedGeneration) && isAudioLive() && nowMs() - armTime <= timeout)
+    if (! gate.hasBeenSilentFor (requestedGeneration) && isAudioLive() && clock.nowMs() - armTime <= timeout)
         return;
 
     runDeferred();

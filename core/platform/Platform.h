@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "core/midi/MidiLearn.h"
+#include "core/platform/Clock.h"
 #include "core/platform/DeclickGate.h"
 #include "core/presets/Presets.h"
 
@@ -81,8 +82,11 @@ public:
 
     //==============================================================================
     /** Registers as the processor's listener, clears the undo history and starts the
-        33 ms timer. Any thread the host constructs the processor on. */
-    Platform (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& tree, juce::UndoManager& undo);
+        33 ms timer. Any thread the host constructs the processor on. Time (the live-audio
+        window, the armed switch's time-out) is read from the clock, which must outlive
+        the platform. */
+    Platform (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& tree, juce::UndoManager& undo,
+              const Clock& clock = steadyClock());
 
     /** Stops the timer and the asynchronous update, removes the listener, clears the
         undo history and drops queued actions without running them. */
@@ -314,6 +318,7 @@ private:
     juce::AudioProcessor& processor;
     juce::AudioProcessorValueTreeState& tree;
     juce::UndoManager& undoManager;
+    const Clock& clock;
     const juce::Identifier stateType;
 
     MidiLearn learn;

@@ -7,6 +7,7 @@
 #include "ui/editor/AboutCard.h"
 #include "ui/editor/EmbeddedSvg.h"
 #include "ui/editor/Manual.h"
+#include "support/ServedUpdates.h"
 
 #include <gtest/gtest.h>
 
@@ -195,17 +196,19 @@ TEST (AboutCard, UpdateStatusFromTheChecker)
 
     for (const auto& c : cases)
     {
-        velk::online::UpdateChecker checker;
-        checker.state = c.state;
-        {
-            const std::lock_guard<std::mutex> lock (checker.mutex);
-            checker.available = c.available;
-            checker.info.latest = c.latest;
-        }
-        const auto status = vindral::ui::aboutUpdateStatus (checker);
+        const auto status = vindral::ui::aboutUpdateStatus (c.available, c.state, c.latest);
         EXPECT_EQ (status.state, c.shownState) << c.available << " " << c.state;
         EXPECT_EQ (status.version, c.shownVersion) << c.available << " " << c.state;
     }
+
+    // Read from a checker: one that has not checked yet, then one whose check found 1.2.0.
+    EXPECT_EQ (vindral::ui::aboutUpdateStatus (velk::online::UpdateChecker ([] (const juce::URL&, int) { return juce::String(); })).state, 0);
+
+    kalvex::test::ServedUpdates served;
+    served.finishCheck (2, "1.2.0");
+    const auto found = vindral::ui::aboutUpdateStatus (served.checker());
+    EXPECT_EQ (found.state, 2);
+    EXPECT_EQ (found.version, "1.2.0");
 }
 
 TEST (AboutCard, ThePlugInsOwnInformation)

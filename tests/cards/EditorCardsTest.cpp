@@ -8,6 +8,7 @@
 #include "core/settings/Settings.h"
 #include "online/JobRunner.h"
 #include "tests/editor/EditorRig.h"
+#include "support/ServedUpdates.h"
 #include "ui/editor/AboutCard.h"
 #include "ui/editor/QuickStartPanel.h"
 #include "ui/presets/PresetAdapter.h"
@@ -22,11 +23,6 @@ namespace kalvex::test
 namespace
 {
 namespace keys = velk::settings::keys;
-
-velk::online::UpdateChecker& checker()
-{
-    return velk::online::UpdateChecker::instance();
-}
 
 juce::PropertiesFile& settings()
 {
@@ -51,59 +47,14 @@ juce::AlertWindow* topAlert()
     return manager->getNumModalComponents() > 0 ? dynamic_cast<juce::AlertWindow*> (manager->getModalComponent (0)) : nullptr;
 }
 
-/** Update answers signed with a key made for this process, which the process-wide
-    checker is told to trust. */
-struct SignedAnswers
-{
-    SignedAnswers() { juce::RSAKey::createKeyPair (publicKey, privateKey, 512); }
-
-    juce::String answer (const juce::String& latest, bool critical) const
-    {
-        const auto text = "{\"product\": \"KALVEX\", \"latest\": \"" + latest
-                        + "\", \"released\": \"2026-01-10\", \"critical\": " + (critical ? "true" : "false")
-                        + ", \"download\": {\"win\": \"https://velkdsp.com/kalvex/download\"}, \"notes\": [\"Faster\"]}";
-        const auto signedText = velk::online::withoutSignature (juce::JSON::parse (text));
-        const juce::SHA256 digest (signedText.toRawUTF8(), signedText.getNumBytesAsUTF8());
-        juce::BigInteger value;
-        value.loadFromMemoryBlock (digest.getRawData());
-        privateKey.applyToValue (value);
-        return signedText.dropLastCharacters (1) + ", \"sig\": \"" + value.toString (16) + "\"}";
-    }
-
-    /** Every check from now on gets this answer. Call only while no check runs. */
-    void serve (const juce::String& latest, bool critical = false) const
-    {
-        checker().key = publicKey;
-        checker().fetch = [body = answer (latest, critical)] (const juce::URL&, int) { return body; };
-    }
-
-    juce::RSAKey publicKey, privateKey;
-};
-
-/** The checker's result as a finished check leaves it, without a check. */
-void setCheckerResult (int state, const juce::String& latest)
-{
-    auto& c = checker();
-    {
-        const std::lock_guard<std::mutex> lock (c.mutex);
-        c.available = latest.isNotEmpty();
-        c.info = {};
-        c.info.latest = latest;
-        c.info.download = "https://velkdsp.com/kalvex/download";
-    }
-    c.state = state;
-}
-
 /** An editor over a fresh checker that answers nothing (no request leaves the
     machine), with the automatic check off and the quick start seen, unless a test
     says otherwise before opening. */
-class CardsInEditor : public ::testing::Test
+class CardsInEditor : protected ServedUpdates, public ::testing::Test
 {
 protected:
     CardsInEditor()
     {
-        setCheckerResult (0, {});
-        checker().fetch = [] (const juce::URL&, int) { return juce::String(); };
         settings().setValue (keys::checkForUpdates, false);
         settings().setValue (keys::quickStartSeen, true);
         settings().setValue (keys::quickStartAtStartup, false);
@@ -213,7 +164,7 @@ TEST_F (QuickStartInEditor, TheFirstStartAndTheDailyCheckWaitUntilTheEditorIsSho
 {
     // A host that builds an editor it does not show (Ardour, loading a session).
     std::atomic<int> requests { 0 };
-    checker().fetch = [&requests] (const juce::URL&, int) { ++requests; return juce::String(); };
+    serve ([&requests] (const juce::URL&, int) { ++requests; return juce::String(); });
     settings().setValue (keys::checkForUpdates, true);
     settings().setValue (keys::lastUpdateCheck, "0");
     settings().setValue (keys::quickStartSeen, false);
@@ -303,11 +254,11 @@ TEST_F (AboutInEditor, TheCardFollowsTheUpdateState)
     editor->showAbout();
     EXPECT_EQ (editor->getOverlay(), overlay) << "open already: nothing happens";
 
-    setCheckerResult (1, {});
+    finishCheck (1);
     editor->getEditorLink().onUpdateStateChanged();
     EXPECT_EQ (card->getRows().at (1).value, "Up to date");
 
-    setCheckerResult (2, "1.2.0");
+    finishCheck (2, "1.2.0");
     editor->getEditorLink().onUpdateStateChanged();
     EXPECT_EQ (card->getRows().at (1).value, "Version 1.2.0 available");
     EXPECT_EQ (editor->getTopBar().getBadge(), "UPDATE 1.2.0");
@@ -329,8 +280,7 @@ TEST_F (AboutInEditor, CheckNowAnswersTheCard)
     EXPECT_EQ (modalCount(), 0);
 
     // An update: the card shows it and the update notice opens.
-    SignedAnswers answers;
-    answers.serve ("1.2.0");
+    serve (signedAnswerFor ("1.2.0", false, "2026-01-10", { "Faster" }));
     click (shown<velk::AboutCard>()->getCheckKey());
     EXPECT_TRUE (waitForUpdatesRow ("Version 1.2.0 available"));
     ASSERT_TRUE (waitFor ([] { return topAlert() != nullptr; }));
@@ -360,15 +310,18 @@ TEST_F (AboutInEditor, TheReplyTextsAndAClosedCard)
     pump (40);
 
     // The card closes before the answer: the result becomes a plain message.
-    checker().fetch = [] (const juce::URL&, int) {
-        juce::Thread::sleep (300);
+    // The server answers only once the card is closed.
+    auto reply = std::make_shared<juce::WaitableEvent>();
+    serve ([reply] (const juce::URL&, int) {
+        reply->wait (10000);
         return juce::String();
-    };
+    });
     editor->showAbout();
     click (shown<velk::AboutCard>()->getCheckKey());
     EXPECT_TRUE (KalvexEditorProbe::hasPendingAboutReply (*editor));
     editor->closeOverlay();
     EXPECT_FALSE (KalvexEditorProbe::hasPendingAboutReply (*editor));
+    reply->signal();
     ASSERT_TRUE (waitFor ([] { return topAlert() != nullptr; }));
     EXPECT_EQ (topAlert()->getName(), "KALVEX EQ");
 }
@@ -382,7 +335,7 @@ TEST_F (UpdateNotice, TheBadgeOpensItOnlyForAnUpdate)
     pump (20);
     EXPECT_EQ (modalCount(), 0) << "no badge, no notice";
 
-    setCheckerResult (2, "1.2.0");
+    finishCheck (2, "1.2.0");
     editor->getEditorLink().onUpdateStateChanged();
     ASSERT_EQ (editor->getTopBar().getBadge(), "UPDATE 1.2.0");
     editor->getTopBar().onBadge();
@@ -398,8 +351,7 @@ TEST_F (UpdateNotice, TheBadgeOpensItOnlyForAnUpdate)
 
 TEST_F (UpdateNotice, TheDailyCheckAnnouncesACriticalUpdate)
 {
-    SignedAnswers answers;
-    answers.serve ("1.3.0", true);
+    serve (signedAnswerFor ("1.3.0", true, "2026-01-10", { "Faster" }));
     settings().setValue (keys::checkForUpdates, true);
     settings().setValue (keys::lastUpdateCheck, "0");
 

@@ -149,11 +149,7 @@ TEST (ProcessorFrame, LastProcessorEmptiesTheImageCacheAndStopsTheJobs)
     EXPECT_EQ (vindral::ui::liveImageCacheUsers(), cacheUsersBefore + 2);
     EXPECT_EQ (velk::online::liveJobRunnerUsers(), jobUsersBefore + 2);
 
-    {
-        auto& cache = vindral::ui::imageCache();
-        const std::lock_guard<std::mutex> guard (cache.lock);
-        cache.images["probe_1x.png"] = juce::Image (juce::Image::ARGB, 2, 2, true);
-    }
+    vindral::ui::imageCache().remember ("probe_1x.png", juce::Image (juce::Image::ARGB, 2, 2, true));
 
     std::atomic<bool> jobRunning { false }, jobEnded { false };
     ASSERT_TRUE (velk::online::runJob (velk::online::updateJobSlot, [&]
@@ -172,19 +168,11 @@ TEST (ProcessorFrame, LastProcessorEmptiesTheImageCacheAndStopsTheJobs)
 
     first.reset();
     EXPECT_FALSE (jobEnded.load());
-    {
-        auto& cache = vindral::ui::imageCache();
-        const std::lock_guard<std::mutex> guard (cache.lock);
-        EXPECT_EQ (cache.images.size(), 1u);
-    }
+    EXPECT_EQ (vindral::ui::imageCache().size(), 1u);
 
     second.reset();
     EXPECT_TRUE (jobEnded.load());
-    {
-        auto& cache = vindral::ui::imageCache();
-        const std::lock_guard<std::mutex> guard (cache.lock);
-        EXPECT_TRUE (cache.images.empty());
-    }
+    EXPECT_EQ (vindral::ui::imageCache().size(), 0u);
 
     // A later processor may start new work.
     KalvexProcessor third;

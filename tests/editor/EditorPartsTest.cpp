@@ -27,17 +27,26 @@ int modalCount()
 class EditorDialogsTest : public ::testing::Test
 {
 protected:
+    /** Answers a chooser without a dialog, from a posted message as the dialog's answer comes. */
+    struct AnsweringLauncher final : EditorDialogs::FileChooserLauncher
+    {
+        explicit AnsweringLauncher (EditorDialogsTest& t) : test (t) {}
+
+        void launch (const EditorDialogs::FileRequest& request, juce::FileChooser&,
+                     std::function<void (const juce::File&)> onChosen) override
+        {
+            test.asked.add (request.title);
+            juce::MessageManager::callAsync ([chosen = test.answer, onChosen = std::move (onChosen)] { onChosen (chosen); });
+        }
+
+        EditorDialogsTest& test;
+    };
+
     EditorDialogsTest()
     {
         parent.setBounds (0, 0, 400, 300);
-        EditorDialogs::setFileChooserStandIn ([this] (const EditorDialogs::FileRequest& request)
-        {
-            asked.add (request.title);
-            return answer;
-        });
+        dialogs->setFileChooserLauncher (std::make_unique<AnsweringLauncher> (*this));
     }
-
-    ~EditorDialogsTest() override { EditorDialogs::setFileChooserStandIn (nullptr); }
 
     juce::LookAndFeel_V4 look;
     juce::Component parent;
@@ -56,7 +65,7 @@ TEST_F (EditorDialogsTest, AnswersReachTheOwnerOnlyWhileTheDialogsExist)
         int answers = 0;
         dialogs->chooseFile ({ "Load preset file", {}, "*.kalvex", 0 }, [&] (const juce::File& chosen) { got = chosen; ++answers; });
         EXPECT_EQ (asked.size(), 1);
-        EXPECT_NE (dialogs->getFileChooser(), nullptr) << "the chooser is made even when the stand-in answers";
+        EXPECT_NE (dialogs->getFileChooser(), nullptr) << "the chooser is made even when the launcher answers";
 
         if (! keep)
             dialogs.reset();
@@ -67,6 +76,7 @@ TEST_F (EditorDialogsTest, AnswersReachTheOwnerOnlyWhileTheDialogsExist)
 
         asked.clear();
         dialogs = std::make_unique<EditorDialogs> (parent, look);
+        dialogs->setFileChooserLauncher (std::make_unique<AnsweringLauncher> (*this));
     }
 }
 

@@ -205,7 +205,6 @@ const std::vector<FocusCase> focusCases {
       {
           t.turn ("a800", 2.0f);
           t.ed().getPanel().showValueEditor ("a800");
-          juce::Thread::sleep (5);
           t.type ("4");
           t.key (juce::KeyPress::returnKey);
           ASSERT_NEAR (t.plain ("a800"), 4.0f, 0.01f) << "Return commits the typed value";

@@ -15,13 +15,16 @@
 #include "ui/look/HelpTexts.h"
 #include "ui/presets/PresetBrowser.h"
 #include "support/HostedPlugin.h"
+#include "support/ServedUpdates.h"
 
 namespace kalvex::test
 {
 namespace
 {
 using Rows = std::vector<std::string>;
-class MainMenu : public MenuEditorRig
+/** The editor over a process-wide update checker that answers what the test serves
+    (nothing unless told). */
+class MainMenu : protected ServedUpdates, public MenuEditorRig
 {
 protected:
     ~MainMenu() override { velk::online::stopAllJobs(); }
@@ -112,12 +115,7 @@ TEST_F (MainMenu, RowsTextsTicksAndTipsAtTheDefaults)
 
 TEST_F (MainMenu, AnAvailableUpdateComesFirst)
 {
-    auto& checker = velk::online::UpdateChecker::instance();
-    {
-        const std::lock_guard<std::mutex> guard (checker.mutex);
-        checker.info.latest = "1.2.0";
-        checker.available = true;
-    }
+    finishCheck (2, "1.2.0");
 
     const auto menu = editor->buildMainMenu();
     const auto rows = rowsOf (menu);
@@ -126,22 +124,15 @@ TEST_F (MainMenu, AnAvailableUpdateComesFirst)
     EXPECT_EQ (rows[1], "Init preset");
     EXPECT_TRUE (tipOf (rowNamed (menu, "Update available: 1.2.0" + ellipsis)).startsWith ("UPDATE"));
 
-    {
-        const std::lock_guard<std::mutex> guard (checker.mutex);
-        checker.available = false;
-    }
+    finishCheck (1);
     EXPECT_EQ (rowsOf (editor->buildMainMenu()).front(), "Init preset") << "rebuilt at every opening";
 }
 
 TEST_F (MainMenu, UpdateManualAndAboutRows)
 {
-    auto& checker = velk::online::UpdateChecker::instance();
-    {
-        const std::lock_guard<std::mutex> guard (checker.mutex);
-        checker.info.latest = "1.2.0";
-        checker.info.download = "https://velkdsp.com/kalvex";
-        checker.available = true;
-    }
+    serve (signedAnswerFor ("1.2.0"));
+    checker().check (true);
+    serve (juce::String());
 
     choose (editor->buildMainMenu(), "Update available: 1.2.0" + ellipsis);
     ASSERT_EQ (modalCount(), 1);
@@ -410,7 +401,7 @@ TEST_F (MainMenu, CopySystemInfoPutsTheReportOnTheClipboard)
 TEST_F (MainMenu, CheckNowReportsTheResultOfACheckTheUserAskedFor)
 {
     // A fetch that gets no answer: the check fails, and nothing leaves the machine.
-    velk::online::UpdateChecker::instance().fetch = [] (const juce::URL&, int) { return juce::String(); };
+    serve (juce::String());
 
     choose (editor->buildMainMenu(), "Check now");
     EXPECT_TRUE (waitFor ([] { return topAlert() != nullptr; }, 10000));

@@ -1,7 +1,7 @@
 // SAVE, SAVE AS and the metadata cards, the preset file choosers and the preset
 // browser opened from the editor, with real files in the test's own folders. The
-// file chooser is answered by the editor's stand-in; everything above it is the
-// editor's own code path.
+// file chooser is answered by a launcher the test gives the editor; everything above
+// it is the editor's own code path.
 
 #include "MenuRig.h"
 
@@ -23,14 +23,33 @@ protected:
         shared = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("shared");
         shared.createDirectory();
 
-        KalvexEditor::setFileChooserStandIn ([this] (const KalvexEditor::FileRequest& request)
-        {
-            requests.push_back (request);
-            return chosen;
-        });
+        answerChoosers();
     }
 
-    ~PresetFlows() override { KalvexEditor::setFileChooserStandIn (nullptr); }
+    /** Answers the editor's file choosers without a dialog: records the request and
+        posts the chosen file (an empty one is a cancel), as the dialog's answer comes. */
+    struct AnsweringLauncher final : KalvexEditor::FileChooserLauncher
+    {
+        explicit AnsweringLauncher (PresetFlows& t) : test (t) {}
+
+        void launch (const KalvexEditor::FileRequest& request, juce::FileChooser&,
+                     std::function<void (const juce::File&)> onChosen) override
+        {
+            test.requests.push_back (request);
+            juce::MessageManager::callAsync ([chosen = test.chosen, onChosen = std::move (onChosen)] { onChosen (chosen); });
+        }
+
+        PresetFlows& test;
+    };
+
+    void answerChoosers() { editor->setFileChooserLauncher (std::make_unique<AnsweringLauncher> (*this)); }
+
+    /** A new editor, whose choosers are answered too. */
+    void open()
+    {
+        MenuEditorRig::open();
+        answerChoosers();
+    }
 
     /** The open metadata card over the editor's view, or null. */
     velk::PresetMetaPlate* card()

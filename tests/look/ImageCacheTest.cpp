@@ -10,17 +10,13 @@ namespace
 {
 size_t cachedEntries()
 {
-    auto& cache = vindral::ui::imageCache();
-    const std::lock_guard<std::mutex> guard (cache.lock);
-    return cache.images.size();
+    return vindral::ui::imageCache().size();
 }
 
 bool cachedAsNull (const juce::String& fileName)
 {
-    auto& cache = vindral::ui::imageCache();
-    const std::lock_guard<std::mutex> guard (cache.lock);
-    const auto it = cache.images.find (fileName);
-    return it != cache.images.end() && it->second.isNull();
+    const auto entry = vindral::ui::imageCache().find (fileName);
+    return entry.has_value() && entry->isNull();
 }
 
 TEST (ImageCache, PicksTheVariantByResolutionAndDecodesOnce)

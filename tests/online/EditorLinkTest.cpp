@@ -131,13 +131,12 @@ TEST_F (OnlineTest, AnAutomaticCheckAnnouncesOnlyACriticalUpdateAndOnlyOnce)
         pumpMessages (50);
         EXPECT_TRUE (first.announced.isEmpty() && second.announced.isEmpty()) << "not critical: the badge only";
         EXPECT_TRUE (first.messages.isEmpty() && second.messages.isEmpty());
-        EXPECT_EQ (checker.state.load(), 2);
+        EXPECT_EQ (checker.getState(), 2);
     }
 
     // The host started again: a new checker, a critical version.
     velk::online::stopAllJobs();
-    velk::online::UpdateChecker restarted;
-    restarted.key = testKeys().publicKey;
+    velk::online::UpdateChecker restarted { velk::online::httpFetch, testKeys().publicKey };
     velk::settings::file()->setValue (velk::settings::keys::lastUpdateCheck, "0");
     answer (signedAnswer (answerText ("KALVEX", "1.3.0", true)));
 
@@ -153,15 +152,14 @@ TEST_F (OnlineTest, AnAutomaticCheckAnnouncesOnlyACriticalUpdateAndOnlyOnce)
 
     // And once more after another restart: that version has been announced already.
     velk::online::stopAllJobs();
-    velk::online::UpdateChecker again;
-    again.key = testKeys().publicKey;
+    velk::online::UpdateChecker again { velk::online::httpFetch, testKeys().publicKey };
     velk::settings::file()->setValue (velk::settings::keys::lastUpdateCheck, "0");
     EditorSide editor (again);
     editor.link.opened();
     ASSERT_TRUE (waitFor ([&] { return editor.stateChanges == 1; }, 10000));
     pumpMessages (50);
     EXPECT_TRUE (editor.announced.isEmpty());
-    EXPECT_EQ (again.state.load(), 2);
+    EXPECT_EQ (again.getState(), 2);
 }
 
 TEST_F (OnlineTest, ANewLinkNeverSeesAnEarlierMessage)
@@ -217,7 +215,7 @@ TEST_F (OnlineTest, ASilentServerTimesOutWithoutBlockingTheEditor)
     ASSERT_EQ (editor.stateChanges, 1) << "the check ends by its time-out";
     pumpMessages (50);
     EXPECT_EQ (editor.messages, juce::StringArray ({ couldNotCheck }));
-    EXPECT_EQ (checker.state.load(), 3);
+    EXPECT_EQ (checker.getState(), 3);
     EXPECT_EQ (server.requestCount(), 1);
     EXPECT_LT (slowest, 500.0);
 }

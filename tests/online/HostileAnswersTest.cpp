@@ -62,7 +62,7 @@ TEST_F (OnlineTest, AnAddressThatIsNoWebAddressFailsTheCheckUnfetched)
             EXPECT_FALSE (checker.check (true));
         }
 
-        EXPECT_EQ (checker.state.load(), 3);
+        EXPECT_EQ (checker.getState(), 3);
         EXPECT_TRUE (velk::diag::logFile().loadFileAsString().contains ("not an http or https address"));
     }
 
@@ -102,7 +102,7 @@ TEST_F (OnlineTest, TheLastProcessorHangsUpOnACheckInProgress)
         const auto took = juce::Time::getMillisecondCounterHiRes() - start;
 
         EXPECT_LT (took, 1000.0) << "hung up, not waited for";
-        EXPECT_EQ (checker.state.load(), 0) << "a check hung up on has no result";
+        EXPECT_EQ (checker.getState(), 0) << "a check hung up on has no result";
         EXPECT_EQ (velk::online::liveJobRunnerUsers(), 0);
         EXPECT_TRUE (velk::online::runJob (velk::online::updateJobSlot, [] {})) << "the slot is free again";
         velk::online::stopAllJobs();

@@ -54,7 +54,7 @@ TEST_F (OnlineTest, TheLastProcessorHangsUpOnACheckOnTheNetwork)
     ASSERT_EQ (velk::online::liveJobRunnerUsers(), 1);
 
     startSlowCheck (*this, server, checker, 1500);
-    EXPECT_EQ (checker.state.load(), 0);
+    EXPECT_EQ (checker.getState(), 0);
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     processor.reset();
@@ -62,7 +62,7 @@ TEST_F (OnlineTest, TheLastProcessorHangsUpOnACheckOnTheNetwork)
 
     // Removing the plug-in never waits for the network, and never kills a thread.
     EXPECT_LT (took, 1000.0) << "the destructor hung up on the check";
-    EXPECT_EQ (checker.state.load(), 0) << "a check hung up on has no result";
+    EXPECT_EQ (checker.getState(), 0) << "a check hung up on has no result";
     EXPECT_EQ (velk::online::liveJobRunnerUsers(), 0);
 }
 
@@ -76,9 +76,9 @@ TEST_F (OnlineTest, WithTwoProcessorsDestroyingOneLeavesTheCheckRunning)
     const auto start = juce::Time::getMillisecondCounterHiRes();
     first.reset();
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 700.0);
-    EXPECT_EQ (checker.state.load(), 0) << "still waiting for the server";
+    EXPECT_EQ (checker.getState(), 0) << "still waiting for the server";
     EXPECT_FALSE (velk::online::runJob (velk::online::updateJobSlot, [] {})) << "still running";
 
-    ASSERT_TRUE (waitFor ([&] { return checker.state.load() == 2; }, 10000));
+    ASSERT_TRUE (waitFor ([&] { return checker.getState() == 2; }, 10000));
     second.reset();
 }

@@ -18,7 +18,6 @@ class OnlineTest : public ::testing::Test
 protected:
     OnlineTest()
     {
-        checker.key = testKeys().publicKey;
         settings().clear();
         settings().setValue (velk::settings::keys::updateUrl, server.url().toString (false));
     }
@@ -51,6 +50,6 @@ protected:
     }
 
     LocalServer server;
-    velk::online::UpdateChecker checker;
+    velk::online::UpdateChecker checker { velk::online::httpFetch, testKeys().publicKey };
 };
 } // namespace kalvex::test

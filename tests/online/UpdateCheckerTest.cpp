@@ -114,13 +114,12 @@ TEST_F (OnlineTest, SignedAnswersAreAcceptedOnlyWhenTheyVerify)
     for (const auto& c : answerCases())
     {
         SCOPED_TRACE (c.what);
-        velk::online::UpdateChecker fresh;
-        fresh.key = testKeys().publicKey;
+        velk::online::UpdateChecker fresh { velk::online::httpFetch, testKeys().publicKey };
 
         answer (c.body(), c.status);
         const auto available = fresh.check (true);
 
-        EXPECT_EQ (fresh.state.load(), c.expectedState);
+        EXPECT_EQ (fresh.getState(), c.expectedState);
         EXPECT_EQ (available, c.expectedState == 2);
         EXPECT_EQ (fresh.isUpdateAvailable(), c.expectedState == 2);
 
@@ -151,7 +150,7 @@ TEST_F (OnlineTest, TheRequestNamesTheProductAndTheAnswerFillsTheInfo)
     EXPECT_EQ (info.download, "https://velkdsp.com/kalvex/download");
     EXPECT_EQ (info.notes, juce::StringArray ({ "Faster preset browser", "Fixes" }));
     EXPECT_TRUE (info.critical);
-    EXPECT_EQ (checker.state.load(), 2);
+    EXPECT_EQ (checker.getState(), 2);
 }
 
 TEST_F (OnlineTest, TheLinuxDownloadPageWinsOverTheWindowsOne)
@@ -181,12 +180,12 @@ TEST_F (OnlineTest, BodiesOverSixtyFourKilobytesFailTheCheck)
     answer (signedAnswerOfSize (limit + 1));
     EXPECT_TRUE (velk::online::httpFetch (server.url(), 5000).isEmpty());
     EXPECT_FALSE (checker.check (true));
-    EXPECT_EQ (checker.state.load(), 3);
+    EXPECT_EQ (checker.getState(), 3);
 
     answer (signedAnswerOfSize (limit));
     EXPECT_EQ (velk::online::httpFetch (server.url(), 5000).length(), limit);
     EXPECT_TRUE (checker.check (true)) << "an answer of exactly 64 KiB is read";
-    EXPECT_EQ (checker.state.load(), 2);
+    EXPECT_EQ (checker.getState(), 2);
 }
 
 TEST_F (OnlineTest, FetchGivesTheBodyOnlyForStatus200AndGivesUpOnASilentServer)
@@ -224,14 +223,14 @@ TEST_F (OnlineTest, AnAnswerThatIsNotUtf8IsRefusedUnread)
     answer (juce::String::fromUTF8 ("<A r=\"[\xa6\xbb\x90", 10));
     EXPECT_EQ (velk::online::httpFetch (server.url(), 5000), "");
     EXPECT_FALSE (checker.check (true));
-    EXPECT_EQ (checker.state.load(), 3);
+    EXPECT_EQ (checker.getState(), 3);
 
     auto bytes = signedAnswer (answerText ("KALVEX", "1.2.0")).toStdString();
     bytes[bytes.find ("KALVEX")] = '\xff';
     answer (juce::String::fromUTF8 (bytes.data(), (int) bytes.size()));
     EXPECT_EQ (velk::online::httpFetch (server.url(), 5000), "");
     EXPECT_FALSE (checker.check (true));
-    EXPECT_EQ (checker.state.load(), 3);
+    EXPECT_EQ (checker.getState(), 3);
 }
 
 TEST_F (OnlineTest, AFailedCheckKeepsTheLastSuccessfulResult)
@@ -241,13 +240,13 @@ TEST_F (OnlineTest, AFailedCheckKeepsTheLastSuccessfulResult)
 
     answer ("garbage");
     EXPECT_TRUE (checker.check (true)) << "still available from the earlier check";
-    EXPECT_EQ (checker.state.load(), 3);
+    EXPECT_EQ (checker.getState(), 3);
     EXPECT_EQ (checker.latestInfo().latest, "1.2.0");
 
     // A successful check that finds nothing newer empties the info.
     answer (signedAnswer (answerText ("KALVEX", "1.1.3")));
     EXPECT_FALSE (checker.check (true));
-    EXPECT_EQ (checker.state.load(), 1);
+    EXPECT_EQ (checker.getState(), 1);
     EXPECT_TRUE (checker.latestInfo().latest.isEmpty());
 }
 
@@ -267,17 +266,14 @@ TEST_F (OnlineTest, TheDayRuleSkipsRecentChecksUnlessForced)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        velk::online::UpdateChecker fresh;
-        fresh.key = testKeys().publicKey;
-
         int requests = 0;
         juce::int64 writtenBeforeRequest = -1;
-        fresh.fetch = [&] (const juce::URL&, int)
+        velk::online::UpdateChecker fresh { [&] (const juce::URL&, int)
         {
             ++requests;
             writtenBeforeRequest = settings().getValue (keys::lastUpdateCheck).getLargeIntValue();
             return juce::String();
-        };
+        }, testKeys().publicKey };
 
         const auto now = juce::Time::currentTimeMillis();
         const auto stored = c.text != nullptr ? juce::String (c.text) : juce::String (now - c.hoursAgo * hour);
@@ -290,12 +286,12 @@ TEST_F (OnlineTest, TheDayRuleSkipsRecentChecksUnlessForced)
         if (c.requests)
         {
             EXPECT_GE (writtenBeforeRequest, now) << "the time is written before the request";
-            EXPECT_EQ (fresh.state.load(), 3);
+            EXPECT_EQ (fresh.getState(), 3);
         }
         else
         {
             EXPECT_EQ (settings().getValue (keys::lastUpdateCheck), stored);
-            EXPECT_EQ (fresh.state.load(), 0);
+            EXPECT_EQ (fresh.getState(), 0);
         }
     }
 }
@@ -307,42 +303,43 @@ TEST_F (OnlineTest, OneAutomaticCheckPerProcess)
         void changeListenerCallback (juce::ChangeBroadcaster*) override { ++messages; }
         int messages = 0;
     } counter;
-    checker.addChangeListener (&counter);
 
     std::atomic<int> requests { 0 };
-    checker.fetch = [&] (const juce::URL& url, int timeoutMs)
+    velk::online::UpdateChecker counted { [&] (const juce::URL& url, int timeoutMs)
     {
         ++requests;
         return velk::online::httpFetch (url, timeoutMs);
-    };
+    }, testKeys().publicKey };
+    counted.addChangeListener (&counter);
     answer ("not an answer");
 
     // Switched off: no check, and a later editor may still make the one check.
     velk::online::setCheckForUpdates (false);
     EXPECT_FALSE (velk::online::checkForUpdatesEnabled());
-    checker.checkIfDue();
-    EXPECT_FALSE (checker.dueCheckStarted.load());
+    counted.checkIfDue();
+    EXPECT_FALSE (counted.hasStartedDueCheck());
 
     velk::online::setCheckForUpdates (true);
     EXPECT_TRUE (velk::settings::file()->getBoolValue (keys::checkForUpdates, false));
-    checker.checkIfDue();
+    counted.checkIfDue();
     ASSERT_TRUE (waitFor ([&] { return counter.messages == 1; }, 10000));
     EXPECT_EQ (requests.load(), 1);
-    EXPECT_EQ (checker.state.load(), 3);
+    EXPECT_EQ (counted.getState(), 3);
 
     // A second editor in the same process: no second automatic check, though the first failed.
     settings().setValue (keys::lastUpdateCheck, "0");
-    checker.checkIfDue();
+    counted.checkIfDue();
     pumpMessages (200);
     EXPECT_EQ (requests.load(), 1);
     EXPECT_EQ (counter.messages, 1);
 
     // "Check now" is not bound by either rule.
-    EXPECT_TRUE (checker.checkNow());
+    EXPECT_TRUE (counted.checkNow());
     ASSERT_TRUE (waitFor ([&] { return counter.messages == 2; }, 10000));
     EXPECT_EQ (requests.load(), 2);
 
-    checker.removeChangeListener (&counter);
+    counted.removeChangeListener (&counter);
+    velk::online::stopAllJobs();
 }
 
 TEST_F (OnlineTest, ASkippedAutomaticCheckStillNotifiesAndABusySlotDropsIt)
@@ -361,7 +358,7 @@ TEST_F (OnlineTest, ASkippedAutomaticCheckStillNotifiesAndABusySlotDropsIt)
         recent.checkIfDue();
         ASSERT_TRUE (waitFor ([&] { return counter.messages == 1; }, 10000));
         EXPECT_EQ (server.requestCount(), 0);
-        EXPECT_EQ (recent.state.load(), 0);
+        EXPECT_EQ (recent.getState(), 0);
         recent.removeChangeListener (&counter);
         velk::online::stopAllJobs();
     }
@@ -370,7 +367,7 @@ TEST_F (OnlineTest, ASkippedAutomaticCheckStillNotifiesAndABusySlotDropsIt)
     const auto release = occupyUpdateSlot();
 
     checker.checkIfDue();
-    EXPECT_TRUE (checker.dueCheckStarted.load());
+    EXPECT_TRUE (checker.hasStartedDueCheck());
     EXPECT_FALSE (checker.checkNow()) << "the slot is busy";
 
     *release = true;
@@ -393,8 +390,7 @@ TEST_F (OnlineTest, ACriticalUpdateIsAnnouncedOncePerVersion)
 
     {
         // Another instance, or the host started again: the settings remember.
-        velk::online::UpdateChecker later;
-        later.key = testKeys().publicKey;
+        velk::online::UpdateChecker later { velk::online::httpFetch, testKeys().publicKey };
         ASSERT_TRUE (later.check (true));
         EXPECT_FALSE (later.shouldShowCritical());
     }
@@ -447,7 +443,10 @@ TEST (UpdateKey, TheBuiltInKeyIsAValidPublicKey)
     modulus.parseString (text.fromFirstOccurrenceOf (",", false, false), 16);
     EXPECT_GE (modulus.getHighestBit() + 1, 2048);
 
-    EXPECT_EQ (velk::online::UpdateChecker().key, key);
+    // A checker made without a key trusts the built-in one alone: an answer signed with another is refused.
+    velk::online::UpdateChecker builtIn ([] (const juce::URL&, int) { return signedAnswer (answerText ("KALVEX", "9.0.0")); });
+    EXPECT_FALSE (builtIn.check (true));
+    EXPECT_EQ (builtIn.getState(), 3);
 
     velk::settings::file()->removeValue (keys::updateUrl);
     EXPECT_EQ (velk::online::UpdateChecker::updateUrl().toString (false), velk::settings::defaults::updateUrl);

@@ -3,6 +3,7 @@
 #include "core/KalvexProcessor.h"
 #include "ui/look/HelpTexts.h"
 #include "ui/look/KalvexPanel.h"
+#include "support/ManualClock.h"
 #include "support/ParameterMoves.h"
 #include "support/Pictures.h"
 
@@ -21,7 +22,7 @@ public:
     void SetUp() override
     {
         panel = std::make_unique<vindral::ui::KalvexPanel> (processor, [] (const juce::String& id)
-                                                            { return vindral::ui::helpText (id); });
+                                                            { return vindral::ui::helpText (id); }, clock);
         panel->setSize (vindral::ui::KalvexPanel::panelWidth, vindral::ui::KalvexPanel::panelHeight);
     }
 
@@ -53,6 +54,7 @@ public:
     /** Writes the picture into the tests' output folder ("panel"), for people to look at. */
     static void save (const juce::Image& image, const juce::String& name) { writePicture (image, "panel", name); }
 
+    ManualClock clock;   ///< the panel's tick time; tests advance it
     KalvexProcessor processor;
     std::unique_ptr<vindral::ui::KalvexPanel> panel;
 };

@@ -88,9 +88,9 @@ TEST_F (PanelPaint, ReferencePicturesAt1xAnd2x)
 
     // the 2x paint drew the 2x art
     auto& cache = vindral::ui::imageCache();
-    const std::lock_guard<std::mutex> lock (cache.lock);
-    EXPECT_TRUE (cache.images.count ("bg_2x.jpg") == 1 && cache.images["bg_2x.jpg"].getWidth() == 2000);
-    EXPECT_TRUE (cache.images.count ("band3_2x.png") == 1);
+    const auto background = cache.find ("bg_2x.jpg");
+    EXPECT_TRUE (background.has_value() && background->getWidth() == 2000);
+    EXPECT_TRUE (cache.find ("band3_2x.png").has_value());
 }
 
 TEST_F (PanelPaint, TheLampOfTheCurrentChoiceIsLit)
@@ -342,11 +342,7 @@ TEST_F (PanelPaint, ScaleNumeralsAt75PercentAreAsTallAsAt100)
 
 TEST_F (PanelPaint, FallbackDrawingWhenTheBackgroundIsMissing)
 {
-    {
-        auto& cache = vindral::ui::imageCache();
-        const std::lock_guard<std::mutex> lock (cache.lock);
-        cache.images["bg_1x.jpg"] = juce::Image(); // remembered as missing
-    }
+    vindral::ui::imageCache().remember ("bg_1x.jpg", juce::Image()); // remembered as missing
 
     const auto image = render();
     save (image, "panel_fallback.png");

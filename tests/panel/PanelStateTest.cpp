@@ -32,7 +32,7 @@ TEST_F (PanelState, TheTimerTicksEvery33ms)
     EXPECT_EQ (panel->getTickCount(), 1);
 
     // a long pause counts as 0.1 s at most
-    juce::Thread::sleep (250);
+    clock.advance (250.0);
     const auto before = panel->getDimLevel();
     panel->timerCallback();
     EXPECT_NEAR (panel->getDimLevel(), before + (1.0f - std::exp (-0.1f / 0.06f)) * (0.15f - before), 1.0e-4f);

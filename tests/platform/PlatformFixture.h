@@ -27,7 +27,9 @@ struct HostDisplayCounter final : juce::AudioProcessorListener
 class PlatformFixture : public ::testing::Test
 {
 protected:
-    PlatformFixture()
+    /** The processor measures time on the clock (the steady one unless a test brings
+        its own, which must be constructed before the fixture). */
+    explicit PlatformFixture (const vindral::Clock& clock = vindral::steadyClock()) : processor (clock)
     {
         processor.setRateAndBufferSizeDetails (48000.0, blockSize);
         processor.prepareToPlay (48000.0, blockSize);

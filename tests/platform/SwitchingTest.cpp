@@ -2,6 +2,7 @@
 // transactions, the queue, and the switching rule behind the declick gate.
 
 #include "PlatformFixture.h"
+#include "support/ManualClock.h"
 
 #include "core/factory/FactoryPresets.h"
 #include "core/presets/Presets.h"
@@ -12,9 +13,21 @@ using namespace kalvex::test;
 
 namespace
 {
-class Switching : public PlatformFixture
+/** Holds the clock, so that it is built before the processor that reads it. */
+struct StoppedTime
+{
+    ManualClock clock;
+};
+
+/** The platform on a clock that moves only when a test moves it: "just now" stays
+    now however slowly the test runs. */
+class Switching : private StoppedTime, public PlatformFixture
 {
 protected:
+    Switching() : PlatformFixture (StoppedTime::clock) {}
+
+    ManualClock& clock = StoppedTime::clock;
+
     /** Makes the audio live: a block rendered just now. 4096 samples at 48 kHz keep it
         live for 341 ms and let a waiting switch time out only after 261 ms. */
     void playAudio() { renderBlock (4096); }
@@ -441,8 +454,10 @@ TEST_F (Switching, AWaitingSwitchGivesUpWaitingWhenTheAudioStops)
     ASSERT_TRUE (platform.isSwitchArmed());
 
     // No more blocks: once the last one is older than the live window, the next tick runs it.
-    while (platform.hadRecentBlock())
-        juce::Thread::sleep (20);
+    clock.advance (340.0);
+    ASSERT_TRUE (platform.hadRecentBlock()) << "a 4096-sample block keeps the audio live for 341 ms";
+    clock.advance (2.0);
+    ASSERT_FALSE (platform.hadRecentBlock());
 
     tick();
     EXPECT_FALSE (platform.isSwitchArmed());

@@ -91,38 +91,6 @@ extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
     return next (mutex);
 }
 
-namespace kalvex
-{
-/** The tests' view of the channel core's filter states (chains, shelves, DC blockers). */
-struct ChannelCoreStates
-{
-    template <typename Fn>
-    static void forEach (const ChannelCore& core, Fn&& fn)
-    {
-        const auto both = [&fn] (const ChannelCore::Pair& p)
-        {
-            fn (p[0]);
-            fn (p[1]);
-        };
-
-        for (std::size_t i = 0; i < (std::size_t) ChannelCore::numChainFilters; ++i)
-        {
-            both (core.chain.s1[i]);
-            both (core.chain.s2[i]);
-        }
-
-        for (const auto* f : { &core.emphasis, &core.deEmphasis })
-        {
-            both (f->x1);
-            both (f->y1);
-        }
-
-        both (core.dcBlocker.x1);
-        both (core.dcBlocker.y1);
-    }
-};
-} // namespace kalvex
-
 namespace
 {
 using namespace kalvex;
@@ -301,7 +269,7 @@ TEST (Realtime, LongSilenceAfterLoudInputLeavesNoSubnormalState)
     }
 
     int subnormal = 0, nonZero = 0;
-    ChannelCoreStates::forEach (rig.processor.dspEngine().channelCore(), [&] (double s)
+    rig.processor.dspEngine().channelCore().forEachFilterState ([&] (double s)
     {
         subnormal += std::fpclassify (s) == FP_SUBNORMAL ? 1 : 0;
         nonZero += s != 0.0 ? 1 : 0;

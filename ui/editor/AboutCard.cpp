@@ -290,10 +290,16 @@ velk::AboutInfo aboutInfo()
 
 velk::AboutUpdate aboutUpdateStatus (const velk::online::UpdateChecker& checker)
 {
-    if (checker.isUpdateAvailable())
-        return { 2, checker.latestInfo().latest };
+    const auto available = checker.isUpdateAvailable();
+    return aboutUpdateStatus (available, checker.getState(), available ? checker.latestInfo().latest : juce::String());
+}
 
-    switch (checker.state.load())
+velk::AboutUpdate aboutUpdateStatus (bool updateAvailable, int state, const juce::String& latest)
+{
+    if (updateAvailable)
+        return { 2, latest };
+
+    switch (state)
     {
         case 1:
         case 2: return { 1, {} };

@@ -114,4 +114,8 @@ velk::AboutInfo aboutInfo();
     reports an available update; otherwise 1 for states 1 and 2, 3 for 3, else 0.
     Message thread (the checker's details are read under its own lock). */
 velk::AboutUpdate aboutUpdateStatus (const velk::online::UpdateChecker& checker = velk::online::UpdateChecker::instance());
+
+/** The same from the checker's readings: whether an update is available, its state
+    and the latest version found. Any thread. */
+velk::AboutUpdate aboutUpdateStatus (bool updateAvailable, int state, const juce::String& latest);
 } // namespace vindral::ui

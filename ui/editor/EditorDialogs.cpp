@@ -4,15 +4,6 @@
 
 #include <algorithm>
 
-namespace
-{
-std::function<juce::File (const EditorDialogs::FileRequest&)>& chooserStandIn()
-{
-    static std::function<juce::File (const EditorDialogs::FileRequest&)> standIn;
-    return standIn;
-}
-} // namespace
-
 template <typename... Args>
 std::function<void (Args...)> EditorDialogs::whileOpen (std::function<void (Args...)> callback)
 {
@@ -75,9 +66,9 @@ void EditorDialogs::launchFileChooser (std::unique_ptr<juce::FileChooser> choose
     fileChooser->launchAsync (chooserFlags, whileOpen (std::move (onDone)));
 }
 
-void EditorDialogs::setFileChooserStandIn (std::function<juce::File (const FileRequest&)> standIn)
+void EditorDialogs::setFileChooserLauncher (std::unique_ptr<FileChooserLauncher> launcher)
 {
-    chooserStandIn() = std::move (standIn);
+    fileChooserLauncher = std::move (launcher);
 }
 
 void EditorDialogs::chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onDone)
@@ -86,14 +77,10 @@ void EditorDialogs::chooseFile (const FileRequest& request, std::function<void (
     // list) when one is installed, and its own file browser otherwise.
     auto chooser = std::make_unique<juce::FileChooser> (request.title, request.startingFile, request.filter, true);
 
-    if (auto& standIn = chooserStandIn())
+    if (fileChooserLauncher != nullptr)
     {
         fileChooser = std::move (chooser);
-        juce::MessageManager::callAsync (whileOpen (std::function<void()> ([chosen = standIn (request), onDone = std::move (onDone)]
-        {
-            if (onDone)
-                onDone (chosen);
-        })));
+        fileChooserLauncher->launch (request, *fileChooser, whileOpen (std::move (onDone)));
         return;
     }
 

@@ -63,11 +63,23 @@ public:
     /** Deletes the file chooser and the dialogs still showing, and dismisses a menu still open. */
     void closeAll();
 
-    /** For tests, where no dialog can be clicked: while set, chooseFile still makes
-        the chooser but asks this function for the answer instead of showing it (an
-        empty juce::File is a cancel) and delivers it from a posted message, as the
-        dialog's answer would come. An empty function restores the dialogs. */
-    static void setFileChooserStandIn (std::function<juce::File (const FileRequest&)> standIn);
+    /** Shows the file chooser of a request in place of the own launch (JUCE's chooser,
+        the desktop's dialog when it has one): a host or a test that answers without a
+        dialog. Message thread. */
+    class FileChooserLauncher
+    {
+    public:
+        virtual ~FileChooserLauncher() = default;
+
+        /** Shows the chooser made for the request (kept until the next chooser or the
+            end of the dialogs). onChosen must run once, later and from the message
+            loop, with the chosen file (an empty juce::File is a cancel). */
+        virtual void launch (const FileRequest& request, juce::FileChooser& chooser,
+                             std::function<void (const juce::File&)> onChosen) = 0;
+    };
+
+    /** The launcher chooseFile uses from now on; null restores the own launch. */
+    void setFileChooserLauncher (std::unique_ptr<FileChooserLauncher> launcher);
 
 private:
     /** The callback, run only while this object exists. */
@@ -77,6 +89,7 @@ private:
     juce::Component& parent;
     juce::LookAndFeel& look;
     std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<FileChooserLauncher> fileChooserLauncher;
     std::vector<juce::Component::SafePointer<juce::Component>> openDialogs;
     int openMenus = 0;
 

@@ -581,6 +581,11 @@ void KalvexEditor::launchFileChooser (std::unique_ptr<juce::FileChooser> chooser
                                }));
 }
 
+void KalvexEditor::setFileChooserLauncher (std::unique_ptr<FileChooserLauncher> launcher)
+{
+    dialogs.setFileChooserLauncher (std::move (launcher));
+}
+
 void KalvexEditor::chooseFile (const FileRequest& request, std::function<void (KalvexEditor&, const juce::File&)> onDone)
 {
     dialogs.chooseFile (request, actWith<const juce::File&> (*this, [onDone = std::move (onDone)] (KalvexEditor& editor, const juce::File& chosen)

@@ -212,14 +212,13 @@ public:
         only while the editor exists. */
     void chooseFile (const FileRequest& request, std::function<void (KalvexEditor&, const juce::File&)> onDone);
 
-    /** For tests, where no dialog can be clicked: while set, chooseFile still makes
-        the chooser but asks this function for the answer instead of showing it (an
-        empty juce::File is a cancel) and delivers it from a posted message, as the
-        dialog's answer would come. An empty function restores the dialogs. */
-    static void setFileChooserStandIn (std::function<juce::File (const FileRequest&)> standIn)
-    {
-        EditorDialogs::setFileChooserStandIn (std::move (standIn));
-    }
+    /** Shows the file chooser of a request in place of the editor's own launch (JUCE's
+        chooser, the desktop's dialog when it has one): a host or a test that answers
+        without a dialog. */
+    using FileChooserLauncher = EditorDialogs::FileChooserLauncher;
+
+    /** The launcher chooseFile uses from now on; null restores the editor's own. Message thread. */
+    void setFileChooserLauncher (std::unique_ptr<FileChooserLauncher> launcher);
 
     //==============================================================================
     KalvexProcessor& getProcessor() const noexcept { return processor; }

@@ -25,48 +25,119 @@ ImageCache& imageCache()
     return cache;
 }
 
-void clearImageCache()
+juce::Image ImageCache::get (const juce::String& fileName, const std::function<juce::Image (const juce::String&)>& decodeFile)
 {
-    auto& cache = imageCache();
+    juce::uint64 generationBefore = 0;
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+
+        if (auto it = images.find (fileName); it != images.end())
+            return it->second;
+
+        generationBefore = generation;
+    }
+
+    // Decoding a filmstrip takes a while: do it outside the lock, so a clear on
+    // another thread never waits for it.
+    auto image = decodeFile (fileName);
+
+    const std::lock_guard<std::mutex> guard (lock);
+
+    if (auto it = images.find (fileName); it != images.end())
+        return it->second;
+
+    // A clear while decoding means the last processor went away: hand the image out
+    // but keep the cache empty.
+    if (generation == generationBefore)
+        images.emplace (fileName, image);
+
+    return image;
+}
+
+std::optional<juce::Image> ImageCache::find (const juce::String& fileName) const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+
+    if (auto it = images.find (fileName); it != images.end())
+        return it->second;
+
+    return std::nullopt;
+}
+
+void ImageCache::remember (const juce::String& fileName, juce::Image image)
+{
+    juce::Image replaced;
+    const std::lock_guard<std::mutex> guard (lock);
+    auto& entry = images[fileName];
+    replaced = std::move (entry);
+    entry = std::move (image);
+}
+
+size_t ImageCache::size() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return images.size();
+}
+
+void ImageCache::clear()
+{
     std::map<juce::String, juce::Image> dropped;
 
     {
-        const std::lock_guard<std::mutex> guard (cache.lock);
-        dropped.swap (cache.images);
-        ++cache.generation;
+        const std::lock_guard<std::mutex> guard (lock);
+        dropped.swap (images);
+        ++generation;
     }
     // the images are released here, outside the lock
 }
 
-void retainImageCache()
+void ImageCache::retain()
 {
-    auto& cache = imageCache();
-    const std::lock_guard<std::mutex> guard (cache.lock);
-    ++cache.liveProcessors;
+    const std::lock_guard<std::mutex> guard (lock);
+    ++liveProcessors;
 }
 
-void releaseImageCache()
+void ImageCache::release()
 {
-    auto& cache = imageCache();
     std::map<juce::String, juce::Image> dropped;
 
     {
-        const std::lock_guard<std::mutex> guard (cache.lock);
-        jassert (cache.liveProcessors > 0);
+        const std::lock_guard<std::mutex> guard (lock);
+        jassert (liveProcessors > 0);
 
-        if (cache.liveProcessors > 0 && --cache.liveProcessors == 0)
+        if (liveProcessors > 0 && --liveProcessors == 0)
         {
-            dropped.swap (cache.images);
-            ++cache.generation;
+            dropped.swap (images);
+            ++generation;
         }
     }
 }
 
+int ImageCache::liveUsers() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return liveProcessors;
+}
+
+void clearImageCache()
+{
+    imageCache().clear();
+}
+
+void retainImageCache()
+{
+    imageCache().retain();
+}
+
+void releaseImageCache()
+{
+    imageCache().release();
+}
+
 int liveImageCacheUsers()
 {
-    auto& cache = imageCache();
-    const std::lock_guard<std::mutex> guard (cache.lock);
-    return cache.liveProcessors;
+    return imageCache().liveUsers();
 }
 
 void installImageCacheCount()
@@ -90,32 +161,6 @@ juce::Image panelBackground (float physicalPixelScale)
 
 juce::Image panelImageFile (const juce::String& fileName)
 {
-    auto& cache = imageCache();
-    juce::uint64 generation = 0;
-
-    {
-        const std::lock_guard<std::mutex> guard (cache.lock);
-
-        if (auto it = cache.images.find (fileName); it != cache.images.end())
-            return it->second;
-
-        generation = cache.generation;
-    }
-
-    // Decoding a filmstrip takes a while: do it outside the lock, so a clear on
-    // another thread never waits for it.
-    auto image = decode (fileName);
-
-    const std::lock_guard<std::mutex> guard (cache.lock);
-
-    if (auto it = cache.images.find (fileName); it != cache.images.end())
-        return it->second;
-
-    // A clear while decoding means the last processor went away: hand the image out
-    // but keep the cache empty.
-    if (cache.generation == generation)
-        cache.images.emplace (fileName, image);
-
-    return image;
+    return imageCache().get (fileName, decode);
 }
 } // namespace vindral::ui

@@ -2,8 +2,10 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 
 /** The process-wide cache of decoded front-panel images.
 
@@ -16,15 +18,43 @@
 */
 namespace vindral::ui
 {
-struct ImageCache
+class ImageCache
 {
-    std::mutex lock;
+public:
+    /** The cached image of the file name; on a miss, decode (called outside the lock)
+        makes it and it is kept, unless the cache was emptied meanwhile. Any thread. */
+    juce::Image get (const juce::String& fileName, const std::function<juce::Image (const juce::String&)>& decode);
+
+    /** The entry of the file name without decoding: none, or the image (a null image
+        for a file remembered as missing). Any thread. */
+    std::optional<juce::Image> find (const juce::String& fileName) const;
+
+    /** Keeps the image for the file name (a null image: remembered as missing). Any thread. */
+    void remember (const juce::String& fileName, juce::Image image);
+
+    /** The number of entries. Any thread. */
+    size_t size() const;
+
+    /** Removes every entry; the images are released outside the lock. Any thread. */
+    void clear();
+
+    /** Counts a live processor. Any thread. */
+    void retain();
+
+    /** Counts a processor less; the last one empties the cache. Any thread. */
+    void release();
+
+    /** The number of live processors counted. Any thread. */
+    int liveUsers() const;
+
+private:
+    mutable std::mutex lock;
     std::map<juce::String, juce::Image> images; ///< file name -> image (a null image is remembered too)
     int liveProcessors = 0;                     ///< guarded by lock
     juce::uint64 generation = 0;                ///< bumped by every clear; guarded by lock
 };
 
-/** The cache map, created on first use. Lock `ImageCache::lock` to read it. */
+/** The process-wide cache, created on first use. */
 ImageCache& imageCache();
 
 /** Removes every entry. Any thread. */

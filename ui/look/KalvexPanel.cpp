@@ -136,8 +136,8 @@ juce::Rectangle<int> around (juce::Rectangle<float> area)
 } // namespace
 
 //==============================================================================
-KalvexPanel::KalvexPanel (KalvexProcessor& processorToUse, const TooltipSource& tooltipFor)
-    : processor (processorToUse)
+KalvexPanel::KalvexPanel (KalvexProcessor& processorToUse, const TooltipSource& tooltipFor, const vindral::Clock& clockToUse)
+    : processor (processorToUse), clock (clockToUse)
 {
     setOpaque (true);
 
@@ -192,7 +192,7 @@ int KalvexPanel::channelMode() const
 
 void KalvexPanel::timerCallback()
 {
-    const auto now = juce::Time::getMillisecondCounterHiRes() * 0.001;
+    const auto now = clock.nowMs() * 0.001;
     auto dt = 1.0 / 30.0;
 
     if (lastTickSeconds > 0.0)

@@ -2,6 +2,7 @@
 
 #include "core/midi/MidiLearn.h"
 #include "core/params/ParameterGesture.h"
+#include "core/platform/Clock.h"
 #include "ScaledArt.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -52,8 +53,10 @@ public:
     static juce::Rectangle<int> editKeyBounds() noexcept { return { 579, 50, 52, 15 }; }
 
     /** Builds the 33 controls and the band-set switch from the layout and starts the
-        33 ms tick. The tooltip source is asked once per control and not kept. */
-    KalvexPanel (KalvexProcessor& processor, const TooltipSource& tooltipFor);
+        33 ms tick. The tooltip source is asked once per control and not kept. The tick
+        measures its elapsed time on the clock, which must outlive the panel. */
+    KalvexPanel (KalvexProcessor& processor, const TooltipSource& tooltipFor,
+                 const vindral::Clock& clock = vindral::steadyClock());
     ~KalvexPanel() override;
 
     /** Run on a right-click on a control, with the identifier of the parameter the
@@ -217,6 +220,7 @@ private:
     void dismissValueEditor (juce::TextEditor* editor);
 
     KalvexProcessor& processor;
+    const vindral::Clock& clock;
     std::vector<std::unique_ptr<Control>> controls;
     std::unique_ptr<EditKey> editKey;
     std::unique_ptr<juce::TextEditor> valueEditor;
