@@ -3,6 +3,7 @@
 #include "core/factory/FactoryPresets.h"
 #include "core/params/ParameterIds.h"
 #include "core/platform/Clock.h"
+#include "core/platform/HostProgramApply.h"
 #include "core/platform/PlatformDetail.h"
 #include "core/params/ValueCompare.h"
 #include "core/presets/Presets.h"
@@ -15,6 +16,14 @@ namespace vindral
 {
 // The block timing crosses from the audio thread without a lock.
 static_assert (std::atomic<double>::is_always_lock_free);
+
+namespace
+{
+// How many applies of a host's program are under way on this thread (see isApplyingHostProgram).
+thread_local int hostProgramApplies = 0;
+} // namespace
+
+bool isApplyingHostProgram() noexcept { return hostProgramApplies > 0; }
 
 //==============================================================================
 class Platform::IdentityAction final : public juce::UndoableAction
@@ -230,8 +239,14 @@ void Platform::load (const Target& target)
     if (! takingProgram)
         programAhead.store (-1);
 
+    // The host's program stays the host's when the switch waits for the gate.
     const auto changes = velk::presets::countDifferences (tree, target.values);
-    enqueue ([this, copy = target] { applyPreset (copy); }, changes > 0);
+    enqueue ([this, copy = target, fromHost = takingProgram]
+             {
+                 const juce::ScopedValueSetter<int> scope (hostProgramApplies, hostProgramApplies + (fromHost ? 1 : 0));
+                 applyPreset (copy);
+             },
+             changes > 0);
 }
 
 bool Platform::loadFactory (int index, bool markRecent)

@@ -117,6 +117,55 @@ TEST (HostPrograms, SelectingAProgramSetsEveryStoredParameterToItsRow)
     }
 }
 
+TEST (HostPrograms, AProgramsValuesReachTheHostOnItsOwnThreadNotAsEdits)
+{
+    // The values of a program the host chose are read again by the host. Reported as
+    // edits from the plug-in's own message thread, they would reach this host's
+    // controller late (JUCE keeps them for its next flush), after a state restored in
+    // between, and move the restored parameters back to the program's values.
+    auto plugin = loadHosted();
+    ASSERT_NE (plugin, nullptr);
+    Layout layout;
+
+    struct Watch final : juce::AudioProcessorListener
+    {
+        const std::thread::id host = std::this_thread::get_id();
+        std::atomic<int> elsewhere { 0 };
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+        {
+            if (std::this_thread::get_id() != host)
+                ++elsewhere;
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    } watch;
+
+    plugin->addListener (&watch);
+    const auto& params = plugin->getParameters();
+    const auto& list = kalvex::factoryPresets();
+
+    for (const int program : { 13, 40, 0, 59 })
+    {
+        SCOPED_TRACE (list[(size_t) program].name);
+        plugin->setCurrentProgram (program);
+
+        EXPECT_TRUE (waitFor ([&]
+        {
+            for (int i = 0; i < numParameters; ++i)
+                if (! velk::presets::isExcluded (layout.at (i).paramID)
+                    && std::abs (params[i]->getValue() - layout.expectedForRow (i, list[(size_t) program])) > 1.0e-5f)
+                    return false;
+
+            return true;
+        }));
+
+        EXPECT_EQ (watch.elsewhere.load(), 0);
+    }
+
+    plugin->removeListener (&watch);
+}
+
 TEST (HostPrograms, SavedSessionRestoresInAFreshInstance)
 {
     juce::MemoryBlock session;
