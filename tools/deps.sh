@@ -3,9 +3,10 @@
 # with one `apt-get update` (none when nothing is missing).
 #
 #   deps.sh               the build's packages (fails when they cannot be installed)
-#   deps.sh --with-ardour also Debian's "ardour" for the test in a real DAW
-#                         (tests/ardour); never fails over it: without Ardour that
-#                         test is skipped
+#   deps.sh --with-ardour also Debian's "ardour" for the tests in a real DAW
+#                         (tests/ardour, and openbox, xdotool and ImageMagick for
+#                         the one that drives Ardour's GUI); never fails over
+#                         them: without them those tests are skipped
 set -euo pipefail
 
 with_ardour=false
@@ -32,8 +33,20 @@ for p in "${packages[@]}"; do
     fi
 done
 
+ardour_missing=()
+if $with_ardour; then
+    if ! { command -v ardour7-lua >/dev/null 2>&1 && [ -x /usr/lib/ardour7/ardour-vst3-scanner ]; }; then
+        ardour_missing+=(ardour)
+    fi
+    for p in openbox xdotool imagemagick; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+            ardour_missing+=("$p")
+        fi
+    done
+fi
+
 need_ardour=false
-if $with_ardour && ! { command -v ardour7-lua >/dev/null 2>&1 && [ -x /usr/lib/ardour7/ardour-vst3-scanner ]; }; then
+if [ ${#ardour_missing[@]} -gt 0 ]; then
     need_ardour=true
 fi
 
@@ -52,13 +65,13 @@ if [ ${#missing[@]} -gt 0 ]; then
     apt update -q
     apt install -y -q --no-install-recommends "${missing[@]}"
 elif ! apt update -q; then
-    echo "Could not update the package lists: the test in Ardour will be skipped." >&2
+    echo "Could not update the package lists: the tests in Ardour will be skipped." >&2
     exit 0
 fi
 
 if $need_ardour; then
-    echo "Installing: ardour (for the test in Ardour)"
-    if ! apt install -y -q --no-install-recommends ardour; then
-        echo "Could not install ardour: the test in Ardour will be skipped." >&2
+    echo "Installing: ${ardour_missing[*]} (for the tests in Ardour)"
+    if ! apt install -y -q --no-install-recommends "${ardour_missing[@]}"; then
+        echo "Could not install ${ardour_missing[*]}: the tests in Ardour will be skipped." >&2
     fi
 fi
