@@ -275,8 +275,26 @@ TEST_F (AboutInEditor, CheckNowAnswersTheCard)
     // No answer: the card says so, and no message box opens.
     click (shown<velk::AboutCard>()->getCheckKey());
     EXPECT_TRUE (waitForUpdatesRow ("Could not check"));
-    EXPECT_FALSE (KalvexEditorProbe::hasPendingAboutReply (*editor));
     pump (60);
+    EXPECT_EQ (modalCount(), 0);
+
+    // Up to date: the card says so, and no message box opens.
+    serve (signedAnswerFor ("1.0.0"));
+    click (shown<velk::AboutCard>()->getCheckKey());
+    EXPECT_TRUE (waitForUpdatesRow ("Up to date"));
+    pump (60);
+    EXPECT_EQ (modalCount(), 0);
+
+    // The card's answer is used up: a check it did not ask for answers in a message
+    // box in the editor's look.
+    ASSERT_TRUE (editor->getEditorLink().checkNow());
+    ASSERT_TRUE (waitFor ([] { return topAlert() != nullptr; }));
+    EXPECT_EQ (topAlert()->getName(), "KALVEX EQ");
+    EXPECT_EQ (topAlert()->getNumButtons(), 1);
+    EXPECT_EQ (&topAlert()->getLookAndFeel(), &editor->getMenuLook());
+    EXPECT_FALSE (shown<velk::AboutCard>()->isChecking());
+    static_cast<juce::Component*> (topAlert())->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    pump (40);
     EXPECT_EQ (modalCount(), 0);
 
     // An update: the card shows it and the update notice opens.
@@ -297,17 +315,33 @@ TEST_F (AboutInEditor, TheReplyTextsAndAClosedCard)
 {
     open();
 
-    juce::StringArray replies;
-    KalvexEditorProbe::setPendingAboutReply (*editor, [&replies] (const juce::String& text) { replies.add (text); });
+    // An update while the card waits answers the card, and the notice opens as well.
+    // The card's check gets no answer until the server is let go.
+    auto hold = std::make_shared<juce::WaitableEvent>();
+    serve ([hold] (const juce::URL&, int) {
+        hold->wait (10000);
+        return juce::String();
+    });
+    editor->showAbout();
+    click (shown<velk::AboutCard>()->getCheckKey());
+    ASSERT_TRUE (shown<velk::AboutCard>()->isChecking());
     velk::online::UpdateInfo info;
     info.latest = "1.2.0";
     editor->getEditorLink().onUpdateAvailable (info);
-    EXPECT_EQ (replies, juce::StringArray ("Version 1.2.0 is available."));
-    EXPECT_FALSE (KalvexEditorProbe::hasPendingAboutReply (*editor));
+    EXPECT_FALSE (shown<velk::AboutCard>()->isChecking());
     ASSERT_NE (topAlert(), nullptr) << "the notice opens as well";
     EXPECT_EQ (topAlert()->getNumButtons(), 1) << "no https link: LATER alone";
     static_cast<juce::Component*> (topAlert())->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     pump (40);
+
+    // The card's answer is used up: the end of its check becomes a plain message.
+    hold->signal();
+    ASSERT_TRUE (waitFor ([] { return topAlert() != nullptr; }));
+    EXPECT_EQ (topAlert()->getName(), "KALVEX EQ");
+    EXPECT_FALSE (shown<velk::AboutCard>()->isChecking());
+    static_cast<juce::Component*> (topAlert())->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    pump (40);
+    editor->closeOverlay();
 
     // The card closes before the answer: the result becomes a plain message.
     // The server answers only once the card is closed.
@@ -318,12 +352,13 @@ TEST_F (AboutInEditor, TheReplyTextsAndAClosedCard)
     });
     editor->showAbout();
     click (shown<velk::AboutCard>()->getCheckKey());
-    EXPECT_TRUE (KalvexEditorProbe::hasPendingAboutReply (*editor));
+    EXPECT_TRUE (shown<velk::AboutCard>()->isChecking());
     editor->closeOverlay();
-    EXPECT_FALSE (KalvexEditorProbe::hasPendingAboutReply (*editor));
     reply->signal();
     ASSERT_TRUE (waitFor ([] { return topAlert() != nullptr; }));
     EXPECT_EQ (topAlert()->getName(), "KALVEX EQ");
+    EXPECT_EQ (topAlert()->getNumButtons(), 1);
+    EXPECT_EQ (&topAlert()->getLookAndFeel(), &editor->getMenuLook());
 }
 
 TEST_F (UpdateNotice, TheBadgeOpensItOnlyForAnUpdate)

@@ -14,29 +14,6 @@
 
 #include <memory>
 
-/** Reaches the editor's private overlay hosting. */
-struct KalvexEditorProbe
-{
-    static void openOverlay (KalvexEditor& editor, std::unique_ptr<juce::Component> content, juce::Point<int> size)
-    {
-        editor.openOverlay (std::move (content), size);
-    }
-
-    static void closeLater (KalvexEditor& editor, std::function<void (KalvexEditor&)> step)
-    {
-        editor.closeLater (std::move (step));
-    }
-
-    static void onCheckMessage (KalvexEditor& editor, const juce::String& text) { editor.onCheckMessage (text); }
-
-    static void setPendingAboutReply (KalvexEditor& editor, std::function<void (const juce::String&)> reply)
-    {
-        editor.pendingAboutReply = std::move (reply);
-    }
-
-    static bool hasPendingAboutReply (const KalvexEditor& editor) { return editor.pendingAboutReply != nullptr; }
-};
-
 namespace kalvex::test
 {
 /** Lets the message loop run for a while. */

@@ -330,7 +330,7 @@ TEST_F (Editor, TheFirstEditorMarksTheQuickStartSeenUnlessAnOverlayIsOpen)
     // The editor shown posts its start-up message; an overlay opened first keeps it from acting.
     open();
     show();
-    KalvexEditorProbe::openOverlay (*editor, std::make_unique<FlatContent>(), { 960, 420 });
+    editor->showAbout();
     pump();
     EXPECT_FALSE (velk::settings::file()->getBoolValue ("quickStartSeen", false));
 

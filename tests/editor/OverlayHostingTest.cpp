@@ -2,19 +2,12 @@
 // and the dialogs, menus and file chooser the editor opens, which close with it.
 
 #include "EditorRig.h"
+#include "ui/editor/OverlayFit.h"
 
 namespace kalvex::test
 {
 namespace
 {
-/** A flat content that reports its deletion. */
-struct TrackedContent : FlatContent
-{
-    explicit TrackedContent (bool& deletedFlag) : deleted (deletedFlag) { deleted = false; }
-    ~TrackedContent() override { deleted = true; }
-    bool& deleted;
-};
-
 int modalCount()
 {
     return juce::ModalComponentManager::getInstance()->getNumModalComponents();
@@ -30,7 +23,7 @@ int overlaysIn (juce::Component& view)
 
 using Overlays = EditorRig;
 
-TEST_F (Overlays, OpenFitsTheContentAtTheCommonScaleAndReplacesTheOpenOne)
+TEST_F (Overlays, TheCommonScaleFitsTheContent)
 {
     struct Case { int w, h; float scale; int width, height; };
     const Case cases[] {
@@ -41,71 +34,89 @@ TEST_F (Overlays, OpenFitsTheContentAtTheCommonScaleAndReplacesTheOpenOne)
         { 700, 700, 528.0f / 700.0f, 1326, 716 },
     };
 
-    auto& view = editor->getView();
-
     for (const auto& c : cases)
     {
-        bool deleted = false;
-        KalvexEditorProbe::openOverlay (*editor, std::make_unique<TrackedContent> (deleted), { c.w, c.h });
+        const auto fit = vindral::ui::overlayFit ({ c.w, c.h }, { KalvexEditor::canvasWidth, KalvexEditor::canvasHeight });
+        EXPECT_FLOAT_EQ (fit.scale, c.scale) << c.w << " x " << c.h;
+        EXPECT_EQ (fit.bounds, juce::Rectangle<int> (0, 0, c.width, c.height)) << c.w << " x " << c.h;
+    }
+}
+
+TEST_F (Overlays, EachCardOpensFittedOverTheCanvasAndReplacesTheOpenOne)
+{
+    struct Card { const char* name; std::function<void (KalvexEditor&)> open; int w, h; };
+    const Card cards[] {
+        { "preset browser", [] (KalvexEditor& e) { e.showPresetBrowser (true); }, 1180, 560 },
+        { "quick start", [] (KalvexEditor& e) { e.showQuickStart (true); }, 1100, 470 },
+        { "about card", [] (KalvexEditor& e) { e.showAbout(); }, 960, 420 },
+    };
+
+    auto& view = editor->getView();
+
+    for (const auto& card : cards)
+    {
+        card.open (*editor);
 
         auto* overlay = editor->getOverlay();
-        ASSERT_NE (overlay, nullptr);
+        ASSERT_NE (overlay, nullptr) << card.name;
+        juce::Component::SafePointer<juce::Component> content (overlay->getContent());
         EXPECT_EQ (overlay->getParentComponent(), &view);
         EXPECT_EQ (view.getChildren().getLast(), overlay) << "topmost";
         EXPECT_EQ (overlaysIn (view), 1);
-        EXPECT_FLOAT_EQ (overlay->getTransform().mat00, c.scale) << c.w << " x " << c.h;
-        EXPECT_EQ (overlay->getBounds(), juce::Rectangle<int> (0, 0, c.width, c.height)) << c.w << " x " << c.h;
-        EXPECT_EQ (overlay->getContent()->getBounds(),
-                   juce::Rectangle<int> (c.width / 2 - c.w / 2, c.height / 2 - c.h / 2, c.w, c.h));
+        EXPECT_FLOAT_EQ (overlay->getTransform().mat00, 0.8228571f) << card.name;
+        EXPECT_EQ (overlay->getBounds(), juce::Rectangle<int> (0, 0, 1215, 656)) << card.name;
+        EXPECT_EQ (content->getBounds(), juce::Rectangle<int> (1215 / 2 - card.w / 2, 656 / 2 - card.h / 2, card.w, card.h))
+            << card.name;
         EXPECT_TRUE (overlay->getBoundsInParent().contains (view.getLocalBounds())) << "it covers the canvas";
 
         editor->closeOverlay();
-        EXPECT_TRUE (deleted);
+        EXPECT_EQ (content, nullptr) << card.name;
         EXPECT_EQ (overlaysIn (view), 0);
     }
 
     // Replacing without closing first.
-    bool first = false, second = false;
-    KalvexEditorProbe::openOverlay (*editor, std::make_unique<TrackedContent> (first), { 960, 420 });
-    KalvexEditorProbe::openOverlay (*editor, std::make_unique<TrackedContent> (second), { 1100, 470 });
-    EXPECT_TRUE (first);
-    EXPECT_FALSE (second);
+    editor->showAbout();
+    juce::Component::SafePointer<juce::Component> first (editor->getOverlay()->getContent());
+    editor->showQuickStart (true);
+    juce::Component::SafePointer<juce::Component> second (editor->getOverlay()->getContent());
+    EXPECT_EQ (first, nullptr);
+    EXPECT_NE (second, nullptr);
     EXPECT_EQ (overlaysIn (view), 1);
 
     savePicture (render(), "overlay.png");
 
-    // Closed while its flag still exists.
     editor->closeOverlay();
-    EXPECT_TRUE (second);
+    EXPECT_EQ (second, nullptr);
 }
 
 TEST_F (Overlays, CloseRequestsFromInsideRunFromAPostedMessage)
 {
-    bool deleted = false;
-    const auto openTracked = [&]
+    juce::Component::SafePointer<juce::Component> content;
+    const auto openCard = [&]
     {
-        KalvexEditorProbe::openOverlay (*editor, std::make_unique<TrackedContent> (deleted), { 1180, 560 });
+        editor->showAbout();
+        content = editor->getOverlay()->getContent();
         return editor->getOverlay();
     };
 
     // Escape.
-    auto* overlay = openTracked();
+    auto* overlay = openCard();
     EXPECT_TRUE (overlay->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (editor->getOverlay(), overlay) << "not deleted inside its own callback";
-    EXPECT_FALSE (deleted);
+    EXPECT_NE (content, nullptr);
     pump();
     EXPECT_EQ (editor->getOverlay(), nullptr);
-    EXPECT_TRUE (deleted);
+    EXPECT_EQ (content, nullptr);
 
     // A click where the top bar is lands on the overlay, outside the card.
-    overlay = openTracked();
+    overlay = openCard();
     clickAt (editor->getView(), { 500, 20 });
     EXPECT_EQ (editor->getOverlay(), overlay);
     pump();
     EXPECT_EQ (editor->getOverlay(), nullptr);
 
     // Its close button.
-    overlay = openTracked();
+    overlay = openCard();
     juce::Component* closeButton = nullptr;
     for (auto* child : overlay->getChildren())
         if (child->getName() == "close")
@@ -115,64 +126,37 @@ TEST_F (Overlays, CloseRequestsFromInsideRunFromAPostedMessage)
     pump();
     EXPECT_EQ (editor->getOverlay(), nullptr);
 
-    // A click on the content keeps it open.
-    overlay = openTracked();
-    clickAt (*overlay, overlay->getContentBounds().getCentre());
+    // A click on the card (away from its keys) keeps it open.
+    overlay = openCard();
+    clickAt (*overlay, overlay->getContentBounds().getTopLeft() + juce::Point<int> (20, 20));
     pump();
     EXPECT_EQ (editor->getOverlay(), overlay);
 
-    // Closed while its flag still exists.
     editor->closeOverlay();
-    EXPECT_TRUE (deleted);
+    EXPECT_EQ (content, nullptr);
 }
 
-TEST_F (Overlays, TheEditorGoesWithItsOverlayAndLateStepsDoNothing)
+TEST_F (Overlays, TheEditorGoesWithItsOverlayAndLateClosesDoNothing)
 {
-    bool deleted = false;
-    KalvexEditorProbe::openOverlay (*editor, std::make_unique<TrackedContent> (deleted), { 1100, 470 });
+    editor->showAbout();
+    juce::Component::SafePointer<juce::Component> content (editor->getOverlay()->getContent());
     ASSERT_TRUE (editor->getOverlay()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
 
-    int lateSteps = 0;
-    KalvexEditorProbe::closeLater (*editor, [&] (KalvexEditor&) { ++lateSteps; });
-
     close();
-    EXPECT_TRUE (deleted);
-    pump();
-    EXPECT_EQ (lateSteps, 0);
+    EXPECT_EQ (content, nullptr);
 
-    // While the editor lives, the step runs once, later.
+    // The close posted by the editor that is gone does not reach the next one.
     open();
-    KalvexEditorProbe::closeLater (*editor, [&] (KalvexEditor&) { ++lateSteps; });
-    EXPECT_EQ (lateSteps, 0);
+    editor->showAbout();
+    auto* overlay = editor->getOverlay();
     pump();
-    EXPECT_EQ (lateSteps, 1);
-}
+    EXPECT_EQ (editor->getOverlay(), overlay);
 
-TEST_F (Overlays, CheckMessagesGoToThePendingReplyElseToAMessage)
-{
-    juce::StringArray replies;
-    KalvexEditorProbe::setPendingAboutReply (*editor, [&] (const juce::String& text) { replies.add (text); });
-    KalvexEditorProbe::onCheckMessage (*editor, "You're up to date.");
-    EXPECT_EQ (replies, juce::StringArray ("You're up to date."));
-    EXPECT_FALSE (KalvexEditorProbe::hasPendingAboutReply (*editor));
-    EXPECT_EQ (modalCount(), 0);
-
-    KalvexEditorProbe::setPendingAboutReply (*editor, [&] (const juce::String& text) { replies.add (text); });
-    editor->closeOverlay();
-    EXPECT_FALSE (KalvexEditorProbe::hasPendingAboutReply (*editor)) << "closing drops the reply";
-
-    KalvexEditorProbe::onCheckMessage (*editor, "Could not check for updates.");
-    ASSERT_EQ (modalCount(), 1);
-    auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
-    ASSERT_NE (alert, nullptr);
-    EXPECT_EQ (alert->getName(), "KALVEX EQ");
-    EXPECT_EQ (alert->getNumButtons(), 1);
-    EXPECT_EQ (&alert->getLookAndFeel(), &editor->getMenuLook());
-
-    static_cast<juce::Component*> (alert)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    // While the editor lives, the close runs later.
+    ASSERT_TRUE (overlay->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (editor->getOverlay(), overlay);
     pump();
-    EXPECT_EQ (modalCount(), 0);
-    EXPECT_EQ (replies.size(), 1);
+    EXPECT_EQ (editor->getOverlay(), nullptr);
 }
 
 //==============================================================================

@@ -5,6 +5,7 @@
 #include "ui/editor/AboutCard.h"
 #include "ui/editor/EmbeddedSvg.h"
 #include "ui/editor/HoverTooltipWindow.h"
+#include "ui/editor/OverlayFit.h"
 #include "ui/editor/QuickStartPanel.h"
 #include "ui/editor/UpdateAlert.h"
 #include "ui/presets/PresetAdapter.h"
@@ -13,12 +14,6 @@
 
 namespace
 {
-/** Common overlay scale: contents are fitted into 976 x 528 and never drawn larger
-    than this fraction of their own size. */
-constexpr float overlayFitWidth = 976.0f;
-constexpr float overlayFitHeight = 528.0f;
-constexpr float overlayMaxScale = 0.8228571f;
-
 juce::PropertiesFile& settingsFile()
 {
     return *velk::settings::file();
@@ -393,9 +388,9 @@ void KalvexEditor::openOverlay (std::unique_ptr<juce::Component> content, juce::
 
     view.addAndMakeVisible (*overlay);
 
-    const auto e = juce::jmin (overlayFitWidth / (float) size.x, overlayFitHeight / (float) size.y, overlayMaxScale);
-    overlay->setBounds (0, 0, juce::roundToInt ((float) canvasWidth / e), juce::roundToInt ((float) canvasHeight / e));
-    overlay->setTransform (juce::AffineTransform::scale (e));
+    const auto fit = vindral::ui::overlayFit (size, { canvasWidth, canvasHeight });
+    overlay->setBounds (fit.bounds);
+    overlay->setTransform (juce::AffineTransform::scale (fit.scale));
     overlay->toFront (false);
 
     // Keys go to the overlay (Escape closes it) from the moment it opens.

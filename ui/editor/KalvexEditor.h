@@ -247,8 +247,6 @@ public:
     void timerCallback() override;
 
 private:
-    friend struct KalvexEditorProbe;
-
     /** Opens the content in a glass overlay over the whole view, fitted at the common
         scale; closes any overlay that is open first. */
     void openOverlay (std::unique_ptr<juce::Component> content, juce::Point<int> size);
