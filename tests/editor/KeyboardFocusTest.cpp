@@ -402,6 +402,56 @@ const std::vector<FocusCase> focusCases {
       } },
 };
 
+using ClosingWithFocus = FocusRig;
+
+// A host deletes the editor while a key of the top bar, the panel or a text field
+// holds the keyboard focus: removing that child hands the focus to the editor on
+// its way out, which must touch nothing it has already destroyed.
+TEST_F (ClosingWithFocus, TheEditorGoesWhileAChildHoldsTheFocus)
+{
+    const std::vector<std::function<juce::Component* (KalvexEditor&)>> holders {
+        [] (KalvexEditor& e) -> juce::Component*
+        {
+            for (auto* child : e.getTopBar().getChildren())
+                if (child->getWantsKeyboardFocus() && child->isEnabled())
+                    return child;
+            return nullptr;
+        },
+        [] (KalvexEditor& e) -> juce::Component* { return &e.getPanel(); },
+        [] (KalvexEditor& e) -> juce::Component*
+        {
+            e.showPresetBrowser (true);
+            return e.getPresetBrowser() != nullptr ? &e.getPresetBrowser()->getSearchBox() : nullptr;
+        },
+    };
+
+    for (size_t i = 0; i < holders.size(); ++i)
+    {
+        SCOPED_TRACE ("holder " + std::to_string (i));
+
+        if (editor == nullptr)
+        {
+            editor = dynamic_cast<KalvexEditor*> (processor.createEditor());
+            ASSERT_NE (editor, nullptr);
+            window.addAndMakeVisible (*editor);
+            editor->setTopLeftPosition (0, 0);
+            pump (60);
+        }
+
+        auto* holder = holders[i] (*editor);
+        ASSERT_NE (holder, nullptr);
+        holder->setWantsKeyboardFocus (true);
+        holder->grabKeyboardFocus();
+        pump (30);
+        ASSERT_TRUE (holder->hasKeyboardFocus (true));
+
+        // Deleted while still inside the host's window, as a host closes its view.
+        close();
+        pump (30);
+        EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
+    }
+}
+
 using TextDialogs = FocusRig;
 
 TEST_F (TextDialogs, RenameTakesTypingAndReturnAtOnce)

@@ -130,7 +130,13 @@ KalvexEditor::KalvexEditor (KalvexProcessor& processorToUse)
 
 KalvexEditor::~KalvexEditor()
 {
+    closing = true;
     stopTimer();
+
+    // A child that holds the keyboard focus would hand it to the editor as it is
+    // removed, after the focus keeper is gone: let nobody hold it.
+    if (hasKeyboardFocus (true))
+        giveAwayKeyboardFocus();
 
     processor.switchDeltaOff();
 
@@ -180,7 +186,7 @@ void KalvexEditor::paint (juce::Graphics& g)
 void KalvexEditor::resized()
 {
     // A size from the corner or the host is remembered for the next editor.
-    if (scaling.windowResized())
+    if (! closing && scaling.windowResized())
         processor.getPlatform().setUiSize (juce::jlimit (minScale, maxScale, scaling.getUiScale()));
 }
 
@@ -221,12 +227,14 @@ bool KalvexEditor::keyPressed (const juce::KeyPress& key)
 
 void KalvexEditor::focusGained (FocusChangeType cause)
 {
-    focusKeeper.rootGainedFocus (cause);
+    if (! closing)
+        focusKeeper.rootGainedFocus (cause);
 }
 
 void KalvexEditor::visibilityChanged()
 {
-    noticeShowing();
+    if (! closing)
+        noticeShowing();
 }
 
 void KalvexEditor::noticeShowing()
@@ -255,6 +263,9 @@ void KalvexEditor::noticeShowing()
 
 void KalvexEditor::parentHierarchyChanged()
 {
+    if (closing)
+        return;
+
     focusKeeper.windowChanged();
     noticeShowing();
 

@@ -285,6 +285,10 @@ private:
     void keepDialog (juce::Component* dialog) { dialogs.keep (dialog); }
 
     KalvexProcessor& processor;
+    /** Set first thing in the destructor: from then on, focus and hierarchy callbacks
+        (which removing the children still sends) touch nothing the editor owns, much
+        of which is already gone. Declared first, so it outlives every other member. */
+    bool closing = false;
     velk::MenuLook menuLook;
     velk::TooltipLook tooltipLook;
     View view;
