@@ -177,10 +177,28 @@ xdotool windowmove "$two" 900 470
 sleep 3
 shot both-open
 
-# Points of the second editor, from the top left of its window's frame (placed at
-# 900,470: the title, Ardour's tool row, then the plug-in's view).
-at() { echo "$((900 + $1)) $((470 + $2))"; }
-region="980x500+910+560" # the plug-in's view only, below the window's title and tool row
+# Points of the second editor's view, given on the plug-in's own 1000 x 540 canvas
+# and mapped onto the view's window as it is now (found in the editor window's
+# tree by its shape), so a view at another size or place is still hit right.
+view_geometry() { # prints "X Y W H" of the view in the window $1
+    xwininfo -tree -id "$1" 2>/dev/null | awk '
+        match($0, /[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+ +\+-?[0-9]+\+-?[0-9]+/) {
+            split(substr($0, RSTART, RLENGTH), f, /[x+ ]+/)
+            w = f[1]; h = f[2]; x = f[5]; y = f[6]
+            if (h > 0 && w >= 300 && (w / h) > 1.80 && (w / h) < 1.90) found = x " " y " " w " " h
+        }
+        END { if (found != "") print found; else exit 1 }'
+}
+geometry=$(view_geometry "$two") || { shot no-view; fail "the second editor's view was not found in its window"; exit 1; }
+at() { # $1 x, $2 y on the canvas
+    read -r vx vy vw vh <<<"$geometry"
+    echo "$((vx + $1 * vw / 1000)) $((vy + $2 * vh / 540))"
+}
+region() { # the view's area, for comparing screenshots
+    read -r vx vy vw vh <<<"$geometry"
+    echo "${vw}x${vh}+${vx}+${vy}"
+}
+echo "the second editor's view: $geometry"
 
 # Both editors work: the second answers a click (IRON preamp) and repaints.
 click_changes() { # $1 name, $2 x, $3 y (in the second editor)
@@ -188,9 +206,9 @@ click_changes() { # $1 name, $2 x, $3 y (in the second editor)
     xdotool mousemove $(at "$2" "$3") click 1
     sleep 1.5
     shot "after-$1"
-    difference "before-$1" "after-$1" "$region"
+    difference "before-$1" "after-$1" "$(region)"
 }
-changed=$(click_changes iron 450 127)
+changed=$(click_changes iron 449 73)
 if [ "${changed:-0}" -gt 5 ]; then
     pass "the second editor answers a click while both are open (difference $changed)"
 else
@@ -206,7 +224,7 @@ if xdotool search --onlyvisible --name "^One: KALVEX EQ" >/dev/null 2>&1; then f
 sleep 2
 
 # The other editor still answers a click (OFF preamp) and repaints.
-changed=$(click_changes off 378 127)
+changed=$(click_changes off 377 73)
 if [ "${changed:-0}" -gt 5 ]; then
     pass "the remaining editor answers a click and repaints after the other plug-in was removed (difference $changed)"
 else
@@ -215,7 +233,7 @@ fi
 
 # A preset picked inside the plug-in (next preset): Ardour's preset box follows,
 # as the saved session tells (its last preset, unmodified).
-xdotool mousemove $(at 435 73) click 1
+xdotool mousemove $(at 434 19) click 1
 sleep 2
 shot next-preset
 xdotool windowactivate --sync "$main" key ctrl+s
@@ -231,38 +249,88 @@ else
 fi
 
 # SAVE AS: the card, a name and a tag typed, saved; the preset file on disk.
-xdotool windowactivate --sync "$two"
-xdotool mousemove $(at 555 73) click 1
-sleep 1.5
-shot save-as
 presets="$XDG_CONFIG_HOME/Velk DSP/KALVEX EQ/Presets"
+geometry=$(view_geometry "$two") || geometry=${geometry:-}
+
+# Waits (up to 10 s) until the view differs from the screenshot $1: the card is up.
+card_shown() {
+    local changed
+    for _ in $(seq 20); do
+        shot card-poll
+        changed=$(difference "$1" card-poll "$(region)")
+        [ "${changed:-0}" -gt 5 ] && return 0
+        sleep 0.5
+    done
+    return 1
+}
 
 # Typing needs the keyboard focus inside the host's window: the name field
-# (clicked, its text replaced) and a new tag (+ ADD TAG, then Return).
-xdotool mousemove $(at 410 267) click 1
-sleep 0.5
-xdotool key ctrl+a
-xdotool type --delay 40 "GUI Check"
-xdotool mousemove $(at 516 331) click 1
-sleep 0.5
-xdotool type --delay 40 "guitag"
-xdotool key Return
-sleep 0.5
-shot typed
-xdotool mousemove $(at 698 450) click 1
-sleep 2
-shot saved
+# (clicked, its text replaced) and a new tag (a click on the tag row's free end
+# opens the entry, whatever tags the proposed preset has; then Return). A key typed
+# the instant after a click can still go to Ardour while the window manager hands
+# the focus over, so the card is tried again (cancelled first) before it counts
+# as failed; a plug-in that takes no typed key at all fails every try.
+save_as() { # $1 the try
+    xdotool windowactivate --sync "$two"
+    sleep 0.5
+    shot "before-save-as-$1"
+    xdotool mousemove $(at 554 19) click 1
+    card_shown "before-save-as-$1" || { shot "no-card-$1"; echo "try $1: the SAVE AS card did not open"; return 1; }
+    sleep 1
+    shot "save-as-$1"
+    xdotool mousemove $(at 409 213) click 1
+    sleep 1
+    xdotool key ctrl+a
+    xdotool type --delay 60 "GUI Check"
+    sleep 0.5
+    xdotool mousemove $(at 715 277) click 1
+    sleep 1
+    xdotool type --delay 60 "guitag"
+    xdotool key Return
+    sleep 0.5
+    shot "typed-$1"
+    xdotool mousemove $(at 697 396) click 1
+    sleep 2
+    shot "saved-$1"
+    grep -rl "GUI Check" "$presets" 2>/dev/null | head -1 | grep -q . && return 0
+    echo "try $1: no preset file holds the name typed (saved: $(ls "$presets" 2>/dev/null | tr '\n' ' '))"
+    # A card still open (keys lost) is cancelled before the next try.
+    if ! card_gone "before-save-as-$1"; then
+        xdotool mousemove $(at 620 396) click 1
+        sleep 1
+    fi
+    return 1
+}
+card_gone() { # the view is back to the screenshot $1 (or near it)
+    shot card-poll
+    [ "$(difference "$1" card-poll "$(region)")" -le 5 ] 2>/dev/null
+}
+
+tries=0
+for try in 1 2 3; do
+    tries=$try
+    save_as "$try" && break
+done
 
 file=$(grep -rl "GUI Check" "$presets" 2>/dev/null | head -1)
 if [ -n "$file" ]; then
-    pass "typing: the name typed into SAVE AS named the preset file ($(basename "$file"))"
+    pass "typing: the name typed into SAVE AS named the preset file ($(basename "$file"); try $tries of 3)"
     if grep -q "guitag" "$file"; then
         pass "typing: the tag typed into SAVE AS is in the preset file"
     else
         fail "typing: the tag typed into SAVE AS is not in $(basename "$file")"
     fi
 else
-    fail "typing: no preset file holds the name typed into SAVE AS (keys did not reach the card's text fields; saved: $(ls "$presets" 2>/dev/null | tr '\n' ' '))"
+    fail "typing: no preset file holds the name typed into SAVE AS in 3 tries (keys did not reach the card's text fields)"
+fi
+
+if [ "$failures" -gt 0 ]; then
+    echo "--- the plug-in's log (last lines):"
+    tail -n 15 "$XDG_CONFIG_HOME/Velk DSP/KALVEX EQ/logs/"* 2>/dev/null
+    echo "--- Ardour's output (last lines):"
+    tail -n 15 "$work/ardour.log"
+    echo "--- windows:"
+    xwininfo -root -tree 2>/dev/null | grep -E "KALVEX|Ardour\"|kalvex" | head -10
 fi
 
 echo "$failures check(s) failed"

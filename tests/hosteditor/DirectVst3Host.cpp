@@ -1,5 +1,8 @@
 #include "DirectVst3Host.h"
 
+#include "core/KalvexProcessor.h"
+#include "ui/editor/KalvexEditor.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -9,6 +12,8 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <X11/Xlib.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 namespace kalvex::test
 {
@@ -63,7 +68,8 @@ void SharedRunLoop::run (int milliseconds)
         std::vector<pollfd> polled;
 
         for (auto fd : registeredFds())
-            polled.push_back ({ fd, POLLIN, 0 });
+            if (muted.count (fd) == 0)
+                polled.push_back ({ fd, POLLIN, 0 });
 
         if (! polled.empty() && ::poll (polled.data(), (nfds_t) polled.size(), 5) > 0)
         {
@@ -85,6 +91,42 @@ void SharedRunLoop::run (int milliseconds)
 
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     }
+}
+
+bool isXConnection (int fd)
+{
+    sockaddr_un address {};
+    socklen_t length = sizeof (address);
+
+    if (::getpeername (fd, reinterpret_cast<sockaddr*> (&address), &length) != 0 || address.sun_family != AF_UNIX)
+        return false;
+
+    // A path, or an abstract name after a leading zero byte.
+    const auto* path = address.sun_path[0] != 0 ? address.sun_path : address.sun_path + 1;
+    return juce::String (path).contains (".X11-unix");
+}
+
+bool runUntil (SharedRunLoop& loop, const std::function<bool()>& condition, int timeoutMs)
+{
+    for (int waited = 0; waited < timeoutMs && ! condition(); waited += 50)
+        loop.run (50);
+
+    return condition();
+}
+
+juce::Point<int> nextPresetKeyInView()
+{
+    KalvexProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    auto* kalvex = dynamic_cast<KalvexEditor*> (editor.get());
+
+    if (kalvex == nullptr)
+        return {};
+
+    auto& key = kalvex->getTopBar().getNextKey();
+    const auto centre = kalvex->getLocalPoint (&key, key.getLocalBounds().getCentre());
+    processor.editorBeingDeleted (editor.get());
+    return centre;
 }
 
 //==============================================================================

@@ -22,6 +22,7 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor", "-Wunused
 #include <pluginterfaces/vst/ivstunits.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -56,9 +57,21 @@ public:
     /** How often each descriptor was dispatched so far. */
     std::map<int, int> dispatches;
 
+    /** Descriptors the loop never wakes a handler for, though they are readable. */
+    std::set<int> muted;
+
 private:
     std::vector<std::pair<int, Steinberg::Linux::IEventHandler*>> handlers;
 };
+
+/** True for a descriptor connected to the X server. */
+bool isXConnection (int fd);
+
+/** Runs the loop until the condition holds, at most the given time; whether it holds. */
+bool runUntil (SharedRunLoop& loop, const std::function<bool()>& condition, int timeoutMs);
+
+/** Where the editor's next-preset key sits in a view at 100 %. */
+juce::Point<int> nextPresetKeyInView();
 
 /** The host's side of one view: its X window, and a plug frame that also hands out
     the shared run loop. */

@@ -5,10 +5,8 @@
 
 #include "DirectVst3Host.h"
 
-#include "core/KalvexProcessor.h"
 #include "core/factory/FactoryPresets.h"
 #include "core/settings/Settings.h"
-#include "ui/editor/KalvexEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -16,30 +14,6 @@ using namespace kalvex::test;
 
 namespace
 {
-/** Where the editor's next-preset key sits in a view at 100 %. */
-juce::Point<int> nextKeyInView()
-{
-    KalvexProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-    auto* kalvex = dynamic_cast<KalvexEditor*> (editor.get());
-
-    if (kalvex == nullptr)
-        return {};
-
-    auto& key = kalvex->getTopBar().getNextKey();
-    const auto centre = kalvex->getLocalPoint (&key, key.getLocalBounds().getCentre());
-    processor.editorBeingDeleted (editor.get());
-    return centre;
-}
-
-bool runUntil (SharedRunLoop& loop, const std::function<bool()>& condition, int timeoutMs)
-{
-    for (int waited = 0; waited < timeoutMs && ! condition(); waited += 50)
-        loop.run (50);
-
-    return condition();
-}
-
 juce::String callStartingWith (const juce::StringArray& calls, const juce::String& start)
 {
     for (const auto& call : calls)
@@ -58,7 +32,7 @@ TEST (ProgramNotice, APresetPickedInTheEditorIsAnnouncedAndTheHostsOwnPickIsNot)
     // No quick start over the top bar.
     velk::settings::file()->setValue (velk::settings::keys::quickStartSeen, true);
     ASSERT_TRUE (velk::settings::file()->saveIfNeeded());
-    const auto nextKey = nextKeyInView();
+    const auto nextKey = nextPresetKeyInView();
     ASSERT_NE (nextKey, juce::Point<int>());
 
     Vst3Module module;

@@ -9,27 +9,7 @@
 
 #include <algorithm>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-
 using namespace kalvex::test;
-
-namespace
-{
-/** True for a descriptor connected to the X server. */
-bool isXConnection (int fd)
-{
-    sockaddr_un address {};
-    socklen_t length = sizeof (address);
-
-    if (::getpeername (fd, reinterpret_cast<sockaddr*> (&address), &length) != 0 || address.sun_family != AF_UNIX)
-        return false;
-
-    // A path, or an abstract name after a leading zero byte.
-    const auto* path = address.sun_path[0] != 0 ? address.sun_path : address.sun_path + 1;
-    return juce::String (path).contains (".X11-unix");
-}
-} // namespace
 
 TEST (SharedRunLoop, RemovingOneViewKeepsTheOtherOnTheHostsLoop)
 {

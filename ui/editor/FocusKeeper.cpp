@@ -1,4 +1,5 @@
 #include "ui/editor/FocusKeeper.h"
+#include "ui/editor/StrandedWindowEvents.h"
 
 namespace velk
 {
@@ -158,6 +159,10 @@ void FocusKeeper::globalFocusChanged (juce::Component* focused)
         {
             auto* holder = wanted();
             (holder != nullptr ? holder : &root)->grabKeyboardFocus();
+
+            // Asking for the focus waits for the server, which reads the rest of the
+            // click (and any key typed after it) into a queue nobody is woken for.
+            dispatchStrandedWindowEvents();
         }
         return;
     }

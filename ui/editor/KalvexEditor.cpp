@@ -7,6 +7,7 @@
 #include "ui/editor/HoverTooltipWindow.h"
 #include "ui/editor/OverlayFit.h"
 #include "ui/editor/QuickStartPanel.h"
+#include "ui/editor/StrandedWindowEvents.h"
 #include "ui/editor/UpdateAlert.h"
 #include "ui/presets/PresetAdapter.h"
 #include "ui/look/HelpTexts.h"
@@ -286,6 +287,10 @@ void KalvexEditor::parentHierarchyChanged()
 void KalvexEditor::timerCallback()
 {
     ++tickCount;
+
+    // A click or key the window system has delivered but nobody woke JUCE for is
+    // answered within a tick.
+    velk::dispatchStrandedWindowEvents();
 
     // A parent of the editor that becomes visible tells the editor nothing.
     noticeShowing();
