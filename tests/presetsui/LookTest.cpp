@@ -208,7 +208,23 @@ TEST_F (LookTest, SaveCardWithTagEntryAndOverflow)
     EXPECT_LT (row.chipsShown, 9) << "not all nine chips fit";
     EXPECT_EQ (row.rects.size(), (size_t) row.chipsShown + 2) << "chips, overflow mark, entry";
 
-    savePng (renderComponent (view, 2.0f), "meta-card-save-2x-tag-entry");
+    const auto withHint = renderComponent (view, 2.0f);
+    savePng (withHint, "meta-card-save-2x-tag-entry");
+
+    // The completion stays inside the tag row: right of it, out to the card's edge,
+    // the picture is the same as with nothing to complete.
+    card->getTagEntry().setText ("zz", true);
+    const auto withoutHint = renderComponent (view, 2.0f);
+    const auto rowInPicture = view.getLocalArea (card.getComponent(), card->tagRowArea()) * 2.0f;
+    const auto rowRight = juce::roundToInt (rowInPicture.getRight()) + 2;
+    const auto rowTop = juce::roundToInt (rowInPicture.getY());
+    int differing = 0;
+
+    for (int y = rowTop; y < juce::roundToInt (rowInPicture.getBottom()); ++y)
+        for (int x = rowRight; x < rowRight + 120; ++x)
+            differing += withHint.getPixelAt (x, y) != withoutHint.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0) << "the completion is drawn past the tag row";
     card->close();
     pump();
 }

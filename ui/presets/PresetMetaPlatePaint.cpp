@@ -219,9 +219,20 @@ void PresetMetaPlate::paint (juce::Graphics& g)
         g.setColour (alpha (theme::gold, 115));
         g.drawRoundedRectangle (last.reduced (0.5f), 4.0f, 1.0f);
 
+        // The completion Tab would take: right of the entry where the row has room for
+        // it, else inside the entry after the typed text, else only Tab tells.
         if (const auto suggestion = tagSuggestion(); suggestion.isNotEmpty())
-            parts::drawLabel (g, juce::String (juce::CharPointer_UTF8 ("\xe2\x87\xa5 ")) + suggestion.toUpperCase(),
-                              last.getRight() + 8.0f, last.getY(), last.getHeight(), 0, tagFont, theme::fogTint);
+        {
+            const auto hint = juce::String (juce::CharPointer_UTF8 ("\xe2\x87\xa5 ")) + suggestion.toUpperCase();
+            const auto hintWidth = tagFont.getStringWidthFloat (hint);
+            const auto typedRight = last.getX() + 6.0f + tagFont.getStringWidthFloat (tagEntry.getText());
+
+            if (last.getRight() + 8.0f + hintWidth <= tagRowArea().getRight() - 5.0f)
+                parts::drawLabel (g, hint, last.getRight() + 8.0f, last.getY(), last.getHeight(), 0, tagFont, theme::fogTint);
+            else if (typedRight + 8.0f + hintWidth <= last.getRight() - 6.0f)
+                parts::drawLabel (g, hint, last.getRight() - 6.0f, last.getY(), last.getHeight(), 2, tagFont,
+                                  theme::fogTint.withAlpha (0.7f));
+        }
     }
     else
     {
