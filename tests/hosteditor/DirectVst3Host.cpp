@@ -1,6 +1,7 @@
 #include "DirectVst3Host.h"
 
 #include "core/KalvexProcessor.h"
+#include "core/settings/Settings.h"
 #include "ui/editor/KalvexEditor.h"
 
 #include <algorithm>
@@ -427,5 +428,26 @@ void DirectInstance::closeView()
     view->setFrame (nullptr);
     view->release();
     view = nullptr;
+}
+//==============================================================================
+EditorInHost::EditorInHost()
+{
+    velk::settings::file()->setValue (velk::settings::keys::quickStartSeen, true);
+    velk::settings::file()->saveIfNeeded();
+    nextKey = nextPresetKeyInView();
+
+    if (module.factory() == nullptr || ! instance.isValid())
+        return;
+
+    instance.setComponentHandler (handler);
+    program = instance.programParameterId();
+    opened = instance.openView (frame);
+    loop.run (500);
+    handler.calls.clear();
+}
+
+EditorInHost::~EditorInHost()
+{
+    instance.closeView();
 }
 } // namespace kalvex::test

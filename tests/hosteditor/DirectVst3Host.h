@@ -166,4 +166,31 @@ private:
     Steinberg::Vst::IConnectionPoint* controllerPoint = nullptr;
     Steinberg::IPlugView* view = nullptr;
 };
+/** The built plug-in with one instance whose handler records, and its editor open at
+    100 % in a frame on a shared loop, nothing over its top bar (the quick start is
+    marked seen first). The loop has run for half a second and the record is empty. */
+class EditorInHost
+{
+public:
+    EditorInHost();
+    ~EditorInHost();
+
+    /** Whether the module loaded, the instance was made and its view opened. */
+    bool isReady() const noexcept { return opened; }
+
+    Vst3Module module;
+    SharedRunLoop loop;
+    HostFrame frame { loop };
+    DirectInstance instance { module };
+    RecordingHandler handler;
+
+    /** Where the editor's next-preset key sits in the view. */
+    juce::Point<int> nextKey;
+
+    /** The program-change parameter's identifier, or -1. */
+    int program = -1;
+
+private:
+    bool opened = false;
+};
 } // namespace kalvex::test

@@ -6,7 +6,6 @@
 #include "DirectVst3Host.h"
 
 #include "core/factory/FactoryPresets.h"
-#include "core/settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -29,30 +28,17 @@ TEST (ProgramNotice, APresetPickedInTheEditorIsAnnouncedAndTheHostsOwnPickIsNot)
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "no display";
 
-    // No quick start over the top bar.
-    velk::settings::file()->setValue (velk::settings::keys::quickStartSeen, true);
-    ASSERT_TRUE (velk::settings::file()->saveIfNeeded());
-    const auto nextKey = nextPresetKeyInView();
-    ASSERT_NE (nextKey, juce::Point<int>());
-
-    Vst3Module module;
-    ASSERT_NE (module.factory(), nullptr);
-    SharedRunLoop loop;
-    HostFrame frame (loop);
-    DirectInstance instance (module);
-    ASSERT_TRUE (instance.isValid());
-
-    RecordingHandler handler;
-    instance.setComponentHandler (handler);
-    const auto program = instance.programParameterId();
-    ASSERT_GE (program, 0) << "the factory presets are host programs";
-
-    ASSERT_TRUE (instance.openView (frame));
-    loop.run (500);
-    handler.calls.clear();
+    EditorInHost host;
+    ASSERT_TRUE (host.isReady());
+    ASSERT_NE (host.nextKey, juce::Point<int>());
+    ASSERT_GE (host.program, 0) << "the factory presets are host programs";
+    auto& loop = host.loop;
+    auto& instance = host.instance;
+    auto& handler = host.handler;
+    const auto program = host.program;
 
     // The editor's next-preset key: from "Init" to the first factory preset.
-    ASSERT_TRUE (instance.clickInView (frame, nextKey));
+    ASSERT_TRUE (instance.clickInView (host.frame, host.nextKey));
     const auto programList = "program list " + juce::String (program) + " ";
     ASSERT_TRUE (runUntil (loop, [&] { return callStartingWith (handler.calls, programList).isNotEmpty(); }, 10000))
         << handler.calls.joinIntoString ("\n");

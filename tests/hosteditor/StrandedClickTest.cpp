@@ -8,8 +8,6 @@
 
 #include "DirectVst3Host.h"
 
-#include "core/settings/Settings.h"
-
 #include <gtest/gtest.h>
 
 using namespace kalvex::test;
@@ -19,39 +17,21 @@ TEST (StrandedClick, AClickTheHostsLoopIsNotWokenForIsAnsweredWithinTicks)
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "no display";
 
-    // No quick start over the top bar.
-    velk::settings::file()->setValue (velk::settings::keys::quickStartSeen, true);
-    ASSERT_TRUE (velk::settings::file()->saveIfNeeded());
-    const auto nextKey = nextPresetKeyInView();
-    ASSERT_NE (nextKey, juce::Point<int>());
-
-    Vst3Module module;
-    ASSERT_NE (module.factory(), nullptr);
-    SharedRunLoop loop;
-    HostFrame frame (loop);
-    DirectInstance instance (module);
-    ASSERT_TRUE (instance.isValid());
-
-    RecordingHandler handler;
-    instance.setComponentHandler (handler);
-    const auto program = instance.programParameterId();
-    ASSERT_GE (program, 0);
-
-    ASSERT_TRUE (instance.openView (frame));
-    loop.run (500);
+    EditorInHost host;
+    ASSERT_TRUE (host.isReady());
+    ASSERT_NE (host.nextKey, juce::Point<int>());
+    ASSERT_GE (host.program, 0);
+    auto& loop = host.loop;
 
     for (auto fd : loop.registeredFds())
         if (isXConnection (fd))
             loop.muted.insert (fd);
 
     ASSERT_EQ (loop.muted.size(), 1u) << "the plug-in's X connection is on the host's loop";
-    handler.calls.clear();
 
     // The next-preset key: the host hears of the program the click loads.
-    ASSERT_TRUE (instance.clickInView (frame, nextKey));
-    const auto edit = "edit " + juce::String (program) + " ";
-    EXPECT_TRUE (runUntil (loop, [&] { return handler.calls.joinIntoString ("\n").contains (edit); }, 1000))
-        << "the click was not answered: " << handler.calls.joinIntoString ("\n");
-
-    instance.closeView();
+    ASSERT_TRUE (host.instance.clickInView (host.frame, host.nextKey));
+    const auto edit = "edit " + juce::String (host.program) + " ";
+    EXPECT_TRUE (runUntil (loop, [&] { return host.handler.calls.joinIntoString ("\n").contains (edit); }, 1000))
+        << "the click was not answered: " << host.handler.calls.joinIntoString ("\n");
 }
