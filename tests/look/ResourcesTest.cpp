@@ -52,33 +52,34 @@ TEST (Resources, FontTableHoldsTheSevenFacesInOrder)
 
 TEST (Resources, PanelTableHoldsBitmapsThenLayoutThenLogos)
 {
-    ASSERT_EQ (vindral::PanelData::namedResourceListSize, 97);
+    ASSERT_EQ (vindral::PanelData::namedResourceListSize, 119);
 
     juce::StringArray bitmaps;
-    for (int i = 0; i < 91; ++i)
+    for (int i = 0; i < 113; ++i)
         bitmaps.add (vindral::PanelData::originalFilenames[i]);
 
     auto sorted = bitmaps;
     sorted.sort (false);
     EXPECT_EQ (bitmaps, sorted);
-    EXPECT_EQ (bitmaps[0], "autogain_1x.png");
-    EXPECT_EQ (bitmaps[90], "stereo2_2x.png");
+    EXPECT_EQ (bitmaps[0], "autogain_075x.png");
+    EXPECT_EQ (bitmaps[112], "stereo2_2x.png");
     EXPECT_TRUE (bitmaps.contains ("bg_1x.jpg") && bitmaps.contains ("bg_2x.jpg"));
     EXPECT_TRUE (bitmaps.contains ("bg_075x.jpg")) << "the background made for 75 %";
+    EXPECT_TRUE (bitmaps.contains ("preamp1_075x.png") && bitmaps.contains ("lpf4_075x.png")) << "lamp frames made for 75 %";
 
     const char* rest[] = { "ui_layout.json", "monogram-cream.svg", "monogram-dark.svg", "velk-horizontal-reversed.svg",
                            "wordmark-cream.svg", "wordmark-dark.svg" };
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ (juce::String (vindral::PanelData::originalFilenames[91 + i]), rest[i]);
+        EXPECT_EQ (juce::String (vindral::PanelData::originalFilenames[113 + i]), rest[i]);
 
     std::set<juce::int32> hashes;
-    for (int i = 0; i < 97; ++i)
+    for (int i = 0; i < 119; ++i)
     {
         EXPECT_EQ (juce::String (vindral::PanelData::namedResourceList[i]), identifierOf (vindral::PanelData::originalFilenames[i]));
         hashes.insert (resourceHash (vindral::PanelData::namedResourceList[i]));
     }
-    EXPECT_EQ (hashes.size(), 97u) << "identifier lookups go by hash alone";
-    EXPECT_EQ (juce::String (vindral::PanelData::namedResourceList[92]), "monogramcream_svg");
+    EXPECT_EQ (hashes.size(), 119u) << "identifier lookups go by hash alone";
+    EXPECT_EQ (juce::String (vindral::PanelData::namedResourceList[114]), "monogramcream_svg");
 }
 
 TEST (Resources, IdentifierLookupsFindKnownNamesOnly)
@@ -272,6 +273,17 @@ TEST (Layout, EveryPartsImageFitsItsBoxAtBothScales)
                 EXPECT_EQ (shadow.getWidth(), juce::roundToInt (shadowBox.getWidth()) * scale) << name;
                 EXPECT_EQ (shadow.getHeight(), juce::roundToInt (shadowBox.getHeight()) * scale) << name;
             }
+        }
+
+        // Lamps and switches have frames made for 75 %, covering the pixels their box touches there.
+        const auto small = vindral::ui::panelImageFile (name + "_075x.png");
+        EXPECT_EQ (small.isValid(), ! knob) << name;
+
+        if (! knob)
+        {
+            const auto pixels = vindral::ui::threeQuarterArtPixels (box);
+            EXPECT_EQ (small.getWidth(), pixels.getWidth()) << name;
+            EXPECT_EQ (small.getHeight(), pixels.getHeight() * frames) << name;
         }
     }
 

@@ -340,6 +340,106 @@ TEST_F (PanelPaint, ScaleNumeralsAt75PercentAreAsTallAsAt100)
     EXPECT_EQ (vindral::ui::panelImageFile ("bg_075x.jpg").getBounds(), juce::Rectangle<int> (0, 0, 750, 375));
 }
 
+/** Where a caption's ink lies in an area of a picture: light ink on a dark cap or key
+    (`lightInk`), dark ink on a lit one. Rows and columns holding ink, in pixels. */
+struct Ink
+{
+    int top = -1, bottom = -1, left = -1, right = -1;
+
+    int height() const { return bottom - top; }
+    int width() const { return right - left; }
+};
+
+Ink inkIn (const juce::Image& picture, juce::Rectangle<int> area, bool lightInk)
+{
+    Ink ink;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto b = picture.getPixelAt (x, y).getBrightness();
+            if (lightInk ? b > 0.6f : b < 0.45f)
+            {
+                ink.top = ink.top < 0 ? y : ink.top;
+                ink.bottom = y + 1;
+                ink.left = ink.left < 0 ? x : juce::jmin (ink.left, x);
+                ink.right = juce::jmax (ink.right, x + 1);
+            }
+        }
+    return ink;
+}
+
+TEST_F (PanelPaint, LampCaptionsAt75PercentKeepTheSmallestPrintOf100)
+{
+    // Lit and unlit lamps of both sizes (the 22-unit caps print 9.5 units at 100 %, the
+    // 20-unit ones 9, the smallest print of the 1x art). At 75 % every caption should be
+    // at least as many pixels high as that smallest print, whole and centred on its cap.
+    struct Case
+    {
+        const char* part;
+        bool lit;      // with the default settings
+        int tolerance; // rows a 9.5-unit caption at 100 % may stand above one of 9 units
+    };
+    const Case cases[] = { { "preamp1", true, 1 },  { "preamp2", false, 1 }, { "stereo0", true, 1 },
+                           { "stereo2", false, 1 }, { "hpf0", true, 0 },     { "hpf4", false, 0 },
+                           { "lpf2", false, 0 },    { "range1", false, 0 } };
+
+    std::map<float, juce::Image> pictures;
+    for (const auto scale : { 1.0f, 0.75f })
+        pictures[scale] = render (scale);
+    save (pictures[0.75f], "panel_lamps_at_75.png");
+
+    const auto caption = [&] (const Case& c, float scale)
+    {
+        // The cap's glass, inside its lit edges.
+        const auto area = (vindral::ui::layoutBox (vindral::ui::layout()["parts"][juce::Identifier (c.part)]["box"]).reduced (2.5f, 3.0f)
+                           * scale).toNearestInt();
+        return std::pair { inkIn (pictures[scale], area, ! c.lit), area };
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.part);
+        const auto [full, fullArea] = caption (c, 1.0f);
+        const auto [small, smallArea] = caption (c, 0.75f);
+        ASSERT_GE (full.height(), 6);
+        ASSERT_GT (small.height(), 0);
+
+        EXPECT_GE (small.height(), full.height() - c.tolerance)
+            << "the caption at 75 % is " << small.height() << " pixels high, at 100 % " << full.height();
+        EXPECT_GE ((float) small.width(), 0.8f * (float) full.width()) << "no letter lost";
+        EXPECT_LE (std::abs ((small.left - smallArea.getX()) - (smallArea.getRight() - small.right)), 2) << "centred";
+        EXPECT_GT (small.left, smallArea.getX());
+        EXPECT_LT (small.right, smallArea.getRight());
+    }
+
+    // The lamps made for 75 % are used from below 90 %, like the background.
+    EXPECT_TRUE (vindral::ui::panelThreeQuarterFrames ("preamp1", 0.75f).isValid());
+    EXPECT_TRUE (vindral::ui::panelThreeQuarterFrames ("preamp1", 0.85f).isValid());
+    EXPECT_TRUE (vindral::ui::panelThreeQuarterFrames ("preamp1", 0.9f).isNull());
+    EXPECT_TRUE (vindral::ui::panelThreeQuarterFrames ("band3", 0.75f).isNull()) << "knobs have none";
+}
+
+TEST_F (PanelPaint, BandSetSwitchLettersAt75PercentKeepTheSmallestPrintOf100)
+{
+    setPlain ("stereo", 1.0f); // L/R: the switch shows
+    panel->tick (1.0 / 30.0);
+
+    const auto letter = [&] (float scale)
+    {
+        // the idle "R": light on the dark body
+        const auto key = vindral::ui::KalvexPanel::editKeyBounds().toFloat();
+        const auto area = (key.withTrimmedLeft (key.getWidth() / 2.0f).reduced (2.0f) * scale).toNearestInt();
+        const auto picture = render (scale);
+        save (picture.getClippedImage (area.expanded (juce::roundToInt (20 * scale))),
+              "band_set_switch_" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
+        return inkIn (picture, area, true);
+    };
+
+    const auto full = letter (1.0f), small = letter (0.75f);
+    ASSERT_GE (full.height(), 6);
+    EXPECT_GE (small.height(), full.height() - 1) << "at 75 % " << small.height() << " pixels, at 100 % " << full.height();
+}
+
 TEST_F (PanelPaint, FallbackDrawingWhenTheBackgroundIsMissing)
 {
     vindral::ui::imageCache().remember ("bg_1x.jpg", juce::Image()); // remembered as missing

@@ -96,8 +96,14 @@ void writeLogos (const juce::File& folder);
 bool writeLayoutFile (const juce::File& folder);
 void writePreview (const juce::File& panelFolder, const juce::File& outFolder);
 
-/** Paints a lamp or switch cap in panel units (shared by the background and the frames). */
-void paintLamp (juce::Graphics& g, const juce::String& part, bool lit);
+/** Paints a lamp or switch cap in panel units (shared by the background and the frames),
+    its caption raised to at least `captionFloor` units where the cap is wide enough. */
+void paintLamp (juce::Graphics& g, const juce::String& part, bool lit, float captionFloor = 0.0f);
+
+/** The art for 75 % is drawn at this many pixels per unit, and the smallest text in it
+    is at least this many units high: the 9 pixels of the 1x art's smallest text. */
+inline constexpr float threeQuarterScale = 0.75f;
+inline constexpr float threeQuarterCaptionFloor = 9.0f / threeQuarterScale;
 
 /** The maker's emblem in a unit square (0..1). */
 juce::Path makerEmblem();

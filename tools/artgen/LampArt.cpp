@@ -6,6 +6,8 @@
 
 #include "ui/look/LampCaptions.h"
 
+#include <iostream>
+
 namespace artgen
 {
 namespace
@@ -62,7 +64,53 @@ void paintJewel (juce::Graphics& g, juce::Point<float> c, bool lit)
     g.fillEllipse (c.x - 6.0f, c.y + 2.6f, 3.6f, 2.6f);
 }
 
-void paintCap (juce::Graphics& g, juce::Rectangle<float> box, const juce::String& caption, bool lit, float captionSize)
+/** The type a caption is set in. */
+struct CaptionType
+{
+    float size, tracking;
+    bool reachesFloor; ///< false when the cap is too narrow for the size asked for
+};
+
+/** Caption letters are Barlow Condensed Bold with a little tracking. */
+constexpr float captionTracking = 0.06f;
+
+/** What a caption clears of the cap's glass on either side when its size is raised. */
+constexpr float captionSideMargin = 1.5f;
+
+/** The caption's size and tracking on a cap whose glass is `cap`: the art's own size,
+    raised to `floor` (in units) where the caption still fits between the side margins,
+    with tighter tracking first and a smaller size (never below the art's own) last. */
+CaptionType captionType (const juce::String& caption, juce::Rectangle<float> cap, float size, float floor)
+{
+    if (floor <= size)
+        return { size, captionTracking, true };
+
+    const auto room = cap.getWidth() - 2.0f * captionSideMargin;
+
+    // The ink's width, and the advance drawText lays the letters out in (it drops
+    // letters that run more than a unit past the box).
+    const auto fits = [&] (float s, float tracking)
+    {
+        const auto font = fonts().font (2, s, tracking);
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (font, caption, 0.0f, 0.0f);
+        return glyphs.getBoundingBox (0, -1, false).getWidth() <= room && font.getStringWidthFloat (caption) <= cap.getWidth();
+    };
+
+    for (const auto tracking : { captionTracking, 0.03f, 0.0f })
+        if (fits (floor, tracking))
+            return { floor, tracking, true };
+
+    // Too wide even untracked: the largest size that fits, in quarter units.
+    for (auto s = floor - 0.25f; s > size; s -= 0.25f)
+        if (fits (s, 0.0f))
+            return { s, 0.0f, false };
+
+    return { size, captionTracking, false };
+}
+
+void paintCap (juce::Graphics& g, juce::Rectangle<float> box, const juce::String& caption, bool lit, float captionSize,
+               float captionFloor)
 {
     const auto cap = box.reduced (1.5f);
     const auto corner = 2.4f;
@@ -105,7 +153,8 @@ void paintCap (juce::Graphics& g, juce::Rectangle<float> box, const juce::String
 
     if (caption.isNotEmpty())
     {
-        g.setFont (fonts().font (2, captionSize, 0.06f));
+        const auto type = captionType (caption, cap, captionSize, captionFloor);
+        g.setFont (fonts().font (2, type.size, type.tracking));
         g.setColour (lit ? ink::captionOn.withAlpha (0.92f) : ink::captionOff.withAlpha (0.86f));
         g.drawText (caption, cap.translated (0.0f, 0.3f), juce::Justification::centred, false);
     }
@@ -118,16 +167,49 @@ const juce::StringArray& lampParts()
                                            "range1", "lpf0", "lpf1", "lpf2", "lpf3", "lpf4", "delta" };
     return names;
 }
+
+float captionSizeOf (const juce::String& part)
+{
+    return partBox (part).getHeight() >= 22.0f ? 9.5f : 9.0f;
+}
+
+/** The lamp strip for 75 %: its frames cover the device pixels the part's box
+    touches at 0.75 pixels per unit, so at 75 % they land on them one to one. */
+juce::Image renderThreeQuarterStrip (const juce::String& part)
+{
+    const auto box = partBox (part);
+    const auto pixels = (box * threeQuarterScale).getSmallestIntegerContainer();
+    const int oversample = 4;
+    juce::Image strip (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight() * 2, true);
+
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        juce::Image big (juce::Image::ARGB, pixels.getWidth() * oversample, pixels.getHeight() * oversample, true);
+        {
+            juce::Graphics g (big);
+            g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+            g.addTransform (juce::AffineTransform::translation ((float) -pixels.getX() / threeQuarterScale,
+                                                                (float) -pixels.getY() / threeQuarterScale)
+                                .scaled (threeQuarterScale * (float) oversample));
+            paintLamp (g, part, frame == 1, threeQuarterCaptionFloor);
+        }
+
+        juce::Graphics g (strip);
+        g.drawImageAt (downsample (big, oversample), 0, frame * pixels.getHeight());
+    }
+
+    return strip;
+}
 } // namespace
 
-void paintLamp (juce::Graphics& g, const juce::String& part, bool lit)
+void paintLamp (juce::Graphics& g, const juce::String& part, bool lit, float captionFloor)
 {
     const auto box = partBox (part);
 
     if (part == "eqin")
         paintJewel (g, partCentre (part), lit);
     else
-        paintCap (g, box, vindral::ui::lampCaption (part), lit, box.getHeight() >= 22.0f ? 9.5f : 9.0f);
+        paintCap (g, box, vindral::ui::lampCaption (part), lit, captionSizeOf (part), captionFloor);
 }
 
 void writeLamps (const juce::File& folder)
@@ -155,6 +237,20 @@ void writeLamps (const juce::File& folder)
 
             writePng (strip, folder.getChildFile (part + (scale == 1 ? "_1x.png" : "_2x.png")));
         }
+
+        // At 75 % the 1x frames' 9-unit captions would come out under 7 pixels high:
+        // the frames for that size set them at the background's text floor for 75 %
+        // where the cap is wide enough, else as large as the cap allows.
+        if (const auto caption = vindral::ui::lampCaption (part); caption.isNotEmpty())
+        {
+            const auto type = captionType (caption, partBox (part).reduced (1.5f), captionSizeOf (part), threeQuarterCaptionFloor);
+
+            if (! type.reachesFloor)
+                std::cout << part << ": \"" << caption << "\" at 75 % is " << type.size << " units (tracking " << type.tracking
+                          << "), the widest that fits its cap\n";
+        }
+
+        writePng (renderThreeQuarterStrip (part), folder.getChildFile (part + "_075x.png"));
     }
 }
 } // namespace artgen

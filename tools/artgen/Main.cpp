@@ -4,8 +4,9 @@
 //   kalvex-artgen <resources folder> preview <folder>   (a composite to look at)
 //
 // With no part named it writes everything: the background (JPEG), the knob
-// filmstrips and shadows and the lamp frames (PNG) at 1x and 2x, the five SVG logos
-// and "ui_layout.json". The output is deterministic.
+// filmstrips and shadows and the lamp frames (PNG) at 1x and 2x, the background and
+// the lamp frames for 75 % (small print raised to 9 pixels), the five SVG logos and
+// "ui_layout.json". The output is deterministic.
 
 #include "ArtCommon.h"
 

@@ -203,8 +203,9 @@ void drawLampGroup (juce::Graphics& g, const juce::StringArray& parts)
 
     drawTray (g, area.reduced (0.3f), 3.2f);
 
+    // the unlit caps, their captions raised with the rest of the print
     for (const auto& p : parts)
-        paintLamp (g, p, false);
+        paintLamp (g, p, false, textFloor);
 }
 
 void drawEqInBezel (juce::Graphics& g)

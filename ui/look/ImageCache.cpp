@@ -150,9 +150,27 @@ juce::Image panelImage (const juce::String& name, const juce::String& extension,
     return panelImageFile (name + (highResolution ? "_2x." : "_1x.") + extension);
 }
 
+bool usesThreeQuarterArt (float physicalPixelScale) noexcept
+{
+    return physicalPixelScale < 0.9f;
+}
+
+juce::Image panelThreeQuarterFrames (const juce::String& partName, float physicalPixelScale)
+{
+    if (! usesThreeQuarterArt (physicalPixelScale))
+        return {};
+
+    return panelImageFile (partName + "_075x.png");
+}
+
+juce::Rectangle<int> threeQuarterArtPixels (juce::Rectangle<float> box) noexcept
+{
+    return (box * threeQuarterArtScale).getSmallestIntegerContainer();
+}
+
 juce::Image panelBackground (float physicalPixelScale)
 {
-    if (physicalPixelScale < 0.9f)
+    if (usesThreeQuarterArt (physicalPixelScale))
         if (auto small = panelImageFile ("bg_075x.jpg"); small.isValid())
             return small;
 

@@ -82,8 +82,29 @@ juce::Image panelImage (const juce::String& name, const juce::String& extension,
 /** The decoded panel image of a resource file name ("bg_075x.jpg"), cached the same way. */
 juce::Image panelImageFile (const juce::String& fileName);
 
+/** The pixels per panel unit of the art made for 75 % ("bg_075x.jpg" and the lamp
+    frames "<part>_075x.png"), whose small print stays as many pixels high as that of
+    the 1x art. */
+inline constexpr float threeQuarterArtScale = 0.75f;
+
+/** The smallest text size, in panel units, where the art for 75 % is used: the
+    9 pixels of the 1x art's smallest text. */
+inline constexpr float threeQuarterTextFloor = 9.0f / threeQuarterArtScale;
+
+/** Whether a paint at the physical pixel scale uses the art made for 75 % (below 0.9). */
+bool usesThreeQuarterArt (float physicalPixelScale) noexcept;
+
 /** The background for a paint at a physical pixel scale: "bg_2x.jpg" above 1.01,
-    the art made for 75 % ("bg_075x.jpg", whose small print stays as many pixels high
-    as that of the 1x art) below 0.9, else "bg_1x.jpg". */
+    the art made for 75 % ("bg_075x.jpg") below 0.9, else "bg_1x.jpg". */
 juce::Image panelBackground (float physicalPixelScale);
+
+/** The frames of a lamp or switch made for 75 % ("<part>_075x.png") when a paint at the
+    physical pixel scale uses that art and the part has them, else a null image. Each
+    frame covers the device pixels the part's box touches at 0.75 pixels per unit
+    (`threeQuarterArtPixels`). */
+juce::Image panelThreeQuarterFrames (const juce::String& partName, float physicalPixelScale);
+
+/** The device pixels a box in panel units touches at 0.75 pixels per unit: where a
+    frame made for 75 % lands. */
+juce::Rectangle<int> threeQuarterArtPixels (juce::Rectangle<float> box) noexcept;
 } // namespace vindral::ui

@@ -529,8 +529,12 @@ void KalvexPanel::paint (juce::Graphics& g)
 
 bool KalvexPanel::drawFilmstrip (juce::Graphics& g, const juce::String& partName, int frame, float opacity)
 {
-    const auto hiRes = g.getInternalContext().getPhysicalPixelScaleFactor() > 1.01f;
-    const auto image = panelImage (partName, "png", hiRes);
+    const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto hiRes = physicalScale > 1.01f;
+
+    // Lamps and switches have frames made for 75 %, with larger captions.
+    const auto small = panelThreeQuarterFrames (partName, physicalScale);
+    const auto image = small.isValid() ? small : panelImage (partName, "png", hiRes);
 
     if (image.isNull() || opacity <= 0.002f)
         return false;
@@ -542,12 +546,27 @@ bool KalvexPanel::drawFilmstrip (juce::Graphics& g, const juce::String& partName
                                        juce::roundToInt (box.getWidth()), juce::roundToInt (box.getHeight()));
 
     const auto k = juce::jlimit (0, frames - 1, frame);
+    const juce::Rectangle<int> source { 0, frameHeight * k, image.getWidth(), frameHeight };
 
     g.setOpacity (juce::jlimit (0.0f, 1.0f, opacity));
 
     if (g.clipRegionIntersects (target))
-        drawArt (g, partName + ScaledArt::frameMark + juce::String (k), image, { 0, frameHeight * k, image.getWidth(), frameHeight },
-                 target.toFloat(), hiRes ? 2 : 1);
+    {
+        if (small.isValid())
+        {
+            // Such a frame covers the device pixels the box touches at 75 %.
+            const auto pixels = threeQuarterArtPixels (box);
+            drawArt (g, partName + "_075x" + ScaledArt::frameMark + juce::String (k), image, source,
+                     juce::Rectangle<float> ((float) pixels.getX(), (float) pixels.getY(), (float) image.getWidth(),
+                                             (float) frameHeight)
+                         / threeQuarterArtScale,
+                     1);
+        }
+        else
+        {
+            drawArt (g, partName + ScaledArt::frameMark + juce::String (k), image, source, target.toFloat(), hiRes ? 2 : 1);
+        }
+    }
 
     g.setOpacity (1.0f);
     return true;

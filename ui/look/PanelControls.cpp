@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 #include "HelpTexts.h"
+#include "ImageCache.h"
 #include "Theme.h"
 
 #include "core/KalvexProcessor.h"
@@ -225,7 +226,9 @@ void KalvexPanel::EditKey::paint (juce::Graphics& g)
     g.fillRoundedRectangle (1.5f + (second ? half : 0.0f), 1.5f, juce::jmax (juce::jmax (half, 0.0f) - 2.0f, 0.0f),
                             juce::jmax (h - 2.0f, 0.0f), 2.5f);
 
-    g.setFont (velk::fonts::font (2, 9.5f, 0.08f));
+    // Where the panel shows its art for 75 %, the letters keep that art's smallest print.
+    const auto threeQuarters = usesThreeQuarterArt (g.getInternalContext().getPhysicalPixelScaleFactor());
+    g.setFont (velk::fonts::font (2, threeQuarters ? threeQuarterTextFloor : 9.5f, 0.08f));
 
     for (int i = 0; i < 2; ++i)
     {
