@@ -4,7 +4,7 @@
 #
 #   deps.sh               the build's packages (fails when they cannot be installed)
 #   deps.sh --with-ardour also Debian's "ardour" for the tests in a real DAW
-#                         (tests/ardour, and openbox, xdotool and ImageMagick for
+#                         (tests/ardour, and openbox, xdotool, x11-utils and ImageMagick for
 #                         the one that drives Ardour's GUI); never fails over
 #                         them: without them those tests are skipped
 set -euo pipefail
@@ -38,7 +38,7 @@ if $with_ardour; then
     if ! { command -v ardour7-lua >/dev/null 2>&1 && [ -x /usr/lib/ardour7/ardour-vst3-scanner ]; }; then
         ardour_missing+=(ardour)
     fi
-    for p in openbox xdotool imagemagick; do
+    for p in openbox xdotool x11-utils imagemagick; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
             ardour_missing+=("$p")
         fi
