@@ -80,9 +80,10 @@ namespace
     }
 
     /** Writes the bytes into a new temporary file beside the target; the file is
-        created exclusively (never an existing file, never through a link) and flushed
-        to disk before it is closed. Returns the temporary file, or an empty File. */
-    juce::File writeTemporary (const juce::File& target, const void* data, size_t size, mode_t permissions)
+        created exclusively (never an existing file, never through a link) and, when
+        asked, flushed to disk before it is closed. Returns the temporary file, or an
+        empty File. */
+    juce::File writeTemporary (const juce::File& target, const void* data, size_t size, mode_t permissions, bool flush)
     {
         for (int attempt = 0; attempt < 64; ++attempt)
         {
@@ -99,7 +100,7 @@ namespace
             }
 
             // The mode given to open() is narrowed by the umask; a replaced file keeps its own.
-            bool ok = writeAll (fd, data, size) && ::fsync (fd) == 0;
+            bool ok = writeAll (fd, data, size) && (! flush || ::fsync (fd) == 0);
             ok = (::close (fd) == 0) && ok;
 
             if (ok)
@@ -140,12 +141,12 @@ Placed moveWithoutReplacing (const juce::File& from, const juce::File& to)
     return Placed::done;
 }
 
-Placed writeNewFile (const juce::File& file, const void* data, size_t size)
+Placed writeNewFile (const juce::File& file, const void* data, size_t size, bool flushToDisk)
 {
     if (file == juce::File())
         return Placed::failed;
 
-    const auto temp = writeTemporary (file, data, size, 0644);
+    const auto temp = writeTemporary (file, data, size, 0644, flushToDisk);
 
     if (temp == juce::File())
         return Placed::failed;
@@ -167,7 +168,8 @@ bool replaceFile (const juce::File& file, const void* data, size_t size)
     struct stat existing {};
     const auto keepMode = ::lstat (target.toRawUTF8(), &existing) == 0 && S_ISREG (existing.st_mode);
 
-    const auto temp = writeTemporary (file, data, size, keepMode ? (existing.st_mode & 07777) : 0644);
+    // On disk before it takes the old file's place: a crash must not leave neither.
+    const auto temp = writeTemporary (file, data, size, keepMode ? (existing.st_mode & 07777) : 0644, true);
 
     if (temp == juce::File())
         return false;
@@ -186,7 +188,7 @@ namespace
 {
     /** Writes the bytes into a new temporary file beside the target (CREATE_NEW: never
         an existing file). Returns it, or an empty File. */
-    juce::File writeTemporary (const juce::File& target, const void* data, size_t size)
+    juce::File writeTemporary (const juce::File& target, const void* data, size_t size, bool flush)
     {
         for (int attempt = 0; attempt < 64; ++attempt)
         {
@@ -204,7 +206,7 @@ namespace
 
             DWORD written = 0;
             bool ok = ::WriteFile (handle, data, (DWORD) size, &written, nullptr) && written == (DWORD) size
-                   && ::FlushFileBuffers (handle);
+                   && (! flush || ::FlushFileBuffers (handle));
             ok = ::CloseHandle (handle) && ok;
 
             if (ok)
@@ -231,9 +233,9 @@ Placed moveWithoutReplacing (const juce::File& from, const juce::File& to)
     return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? Placed::exists : Placed::failed;
 }
 
-Placed writeNewFile (const juce::File& file, const void* data, size_t size)
+Placed writeNewFile (const juce::File& file, const void* data, size_t size, bool flushToDisk)
 {
-    const auto temp = writeTemporary (file, data, size);
+    const auto temp = writeTemporary (file, data, size, flushToDisk);
 
     if (temp == juce::File())
         return Placed::failed;
@@ -250,7 +252,7 @@ Placed writeNewFile (const juce::File& file, const void* data, size_t size)
 
 bool replaceFile (const juce::File& file, const void* data, size_t size)
 {
-    const auto temp = writeTemporary (file, data, size);
+    const auto temp = writeTemporary (file, data, size, true);
 
     if (temp == juce::File())
         return false;

@@ -28,14 +28,17 @@ enum class Placed
 Placed moveWithoutReplacing (const juce::File& from, const juce::File& to);
 
 /** Creates a new file holding the bytes, failing with `exists` when anything is at
-    that path: the bytes go into a temporary file beside it (created exclusively, then
-    flushed to disk), which then moves to the name with `moveWithoutReplacing`. The
-    temporary file is removed whatever happens. */
-Placed writeNewFile (const juce::File& file, const void* data, size_t size);
+    that path: the bytes go into a temporary file beside it (created exclusively), which
+    then moves to the name with `moveWithoutReplacing`; the temporary file is removed
+    whatever happens. flushToDisk: the bytes reach the disk before the file gets its
+    name (for a copy whose original is removed next; a new file whose writing a crash
+    cuts short loses nothing that was there before). */
+Placed writeNewFile (const juce::File& file, const void* data, size_t size, bool flushToDisk = false);
 
 /** Replaces the file on purpose (or creates it): the bytes go into a temporary file
-    beside it, which then takes its place in one rename, keeping the old file's
-    permissions. Readers see the old file or the new one, whole. A symbolic link at
-    the path is replaced by the file, not followed. */
+    beside it, flushed to disk, which then takes its place in one rename, keeping the old
+    file's permissions. Readers see the old file or the new one, whole, and so does the
+    disk after a crash. A symbolic link at the path is replaced by the file, not
+    followed. */
 bool replaceFile (const juce::File& file, const void* data, size_t size);
 } // namespace velk::os

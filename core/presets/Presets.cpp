@@ -611,7 +611,9 @@ bool deleteUserPreset (const juce::String& name, bool& movedToTrash)
 
     movedToTrash = moveToTrash (file);
 
-    if (! movedToTrash && ! file.deleteFile())
+    // Removed by this call, not found gone: File::deleteFile counts a missing file as
+    // deleted, and then two deletions of one preset would both succeed.
+    if (! movedToTrash && std::remove (file.getFullPathName().toRawUTF8()) != 0)
         return false;
 
     renameInList (settings::keys::favourites, presetKey (true, name), {});

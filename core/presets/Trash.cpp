@@ -83,7 +83,8 @@ namespace
         if (velk::os::readRegularFile (source, maxCopiedBytes, bytes) != velk::os::FileRead::ok)
             return velk::os::Placed::failed;
 
-        const auto copied = velk::os::writeNewFile (target, bytes.getData(), bytes.getSize());
+        // On disk before the original goes.
+        const auto copied = velk::os::writeNewFile (target, bytes.getData(), bytes.getSize(), true);
 
         if (copied != velk::os::Placed::done)
             return copied;

@@ -291,6 +291,11 @@ bool SharedSettingsFile::setAside() const
                 continue;
 
             case velk::os::Placed::failed:
+               #if ! JUCE_WINDOWS
+                // Gone already: another process has just set it aside.
+                if (errno == ENOENT)
+                    return true;
+               #endif
                 return false;
         }
     }

@@ -181,8 +181,10 @@ std::optional<juce::int64> parseWhole (juce::StringRef text, juce::int64 minimum
 
         if (! tooLarge)
         {
-            magnitude = magnitude * 10 + (std::uint64_t) (*p - '0');
-            tooLarge = magnitude > beyond;
+            // Checked before the step, which could otherwise wrap the 64 bits themselves.
+            tooLarge = magnitude > beyond / 10;
+            magnitude = tooLarge ? magnitude : magnitude * 10 + (std::uint64_t) (*p - '0');
+            tooLarge = tooLarge || magnitude > beyond;
         }
     }
 
