@@ -33,6 +33,25 @@ namespace
         return { begin, (size_t) (end - begin) };
     }
 
+    /** The trimmed text after its sign: the digits and what follows them. */
+    struct Unsigned
+    {
+        bool negative = false;
+        const char* p = nullptr;
+        const char* end = nullptr;
+    };
+
+    Unsigned afterSign (juce::StringRef text) noexcept
+    {
+        const auto s = trimmed (text);
+        Unsigned u { false, s.data(), s.data() + s.size() };
+
+        if (u.p != u.end && (*u.p == '-' || *u.p == '+'))
+            u.negative = *u.p++ == '-';
+
+        return u;
+    }
+
     /** An exponent is read up to this size and held there: far beyond any double. */
     constexpr long exponentLimit = 100000000;
 
@@ -55,18 +74,7 @@ namespace
 
 std::optional<double> parseDecimal (juce::StringRef text)
 {
-    const auto s = trimmed (text);
-    const char* p = s.data();
-    const char* const end = p + s.size();
-
-    if (p == end)
-        return std::nullopt;
-
-    const bool negative = *p == '-';
-
-    if (*p == '-' || *p == '+')
-        ++p;
-
+    auto [negative, p, end] = afterSign (text);
     const char* const mantissa = p;
 
     // The place of the first significant digit relative to the decimal point, to tell an
@@ -154,17 +162,7 @@ std::optional<double> parseDecimal (juce::StringRef text)
 
 std::optional<juce::int64> parseWhole (juce::StringRef text, juce::int64 minimum, juce::int64 maximum)
 {
-    const auto s = trimmed (text);
-    const char* p = s.data();
-    const char* const end = p + s.size();
-
-    if (p == end)
-        return std::nullopt;
-
-    const bool negative = *p == '-';
-
-    if (*p == '-' || *p == '+')
-        ++p;
+    auto [negative, p, end] = afterSign (text);
 
     if (p == end)
         return std::nullopt;
