@@ -168,7 +168,8 @@ bool replaceFile (const juce::File& file, const void* data, size_t size)
     struct stat existing {};
     const auto keepMode = ::lstat (target.toRawUTF8(), &existing) == 0 && S_ISREG (existing.st_mode);
 
-    // On disk before it takes the old file's place: a crash must not leave neither.
+    // On disk before it takes the old file's place: after a crash the old file or the
+    // new one is there, whole, never neither.
     const auto temp = writeTemporary (file, data, size, keepMode ? (existing.st_mode & 07777) : 0644, true);
 
     if (temp == juce::File())
