@@ -5,6 +5,7 @@
 #include "JobRunner.h"
 #include "ProductInfo.h"
 #include "core/settings/Settings.h"
+#include "core/text/Numbers.h"
 
 namespace velk::online
 {
@@ -125,6 +126,16 @@ bool nestsTooDeep (const juce::String& text)
 juce::var parseAnswer (const juce::String& text)
 {
     return nestsTooDeep (text) ? juce::var() : juce::JSON::parse (text);
+}
+
+/** A member read as a switch: a JSON boolean or number as juce::var converts it; a
+    text read whole (a long number does not wrap to zero), false when it is no switch. */
+bool flagFrom (const juce::var& value)
+{
+    if (value.isString())
+        return velk::text::parseFlag (value.toString()).value_or (false);
+
+    return (bool) value;
 }
 
 bool isHexDigits (const juce::String& text)
@@ -253,8 +264,11 @@ bool UpdateChecker::check (bool forced)
 
     if (! forced)
     {
-        const auto last = settings.getValue (velk::settings::keys::lastUpdateCheck,
-                                             velk::settings::defaults::lastUpdateCheck).getLargeIntValue();
+        // A time that is no whole number of milliseconds since 1970 (before it, beyond
+        // 64 bits, junk) counts as no check at all, as the default "0" does.
+        const auto last = velk::text::parseWhole (settings.getValue (velk::settings::keys::lastUpdateCheck,
+                                                                     velk::settings::defaults::lastUpdateCheck),
+                                                  0, std::numeric_limits<juce::int64>::max()).value_or (0);
 
         // A time in the future counts as recent too.
         if (now - last < dayInMs)
@@ -288,7 +302,7 @@ bool UpdateChecker::check (bool forced)
     UpdateInfo found;
     found.latest = parsed.getProperty ("latest", {}).toString();
     found.released = parsed.getProperty ("released", {}).toString();
-    found.critical = (bool) parsed.getProperty ("critical", false);
+    found.critical = flagFrom (parsed.getProperty ("critical", false));
 
     // This platform's download page, else the Windows one.
     if (const auto download = parsed.getProperty ("download", {}); download.isObject())
@@ -339,7 +353,7 @@ bool UpdateChecker::shouldShowCritical()
     auto& settings = settingsFile();
     const auto name = velk::settings::keys::criticalShownPrefix + copy.latest;
 
-    if (settings.getBoolValue (name, velk::settings::defaults::criticalShown))
+    if (velk::settings::boolValue (settings, name, velk::settings::defaults::criticalShown))
         return false;
 
     settings.setValue (name, true);
@@ -355,7 +369,7 @@ juce::URL UpdateChecker::updateUrl()
 //==============================================================================
 bool checkForUpdatesEnabled()
 {
-    return settingsFile().getBoolValue (velk::settings::keys::checkForUpdates, velk::settings::defaults::checkForUpdates);
+    return velk::settings::boolValue (settingsFile(), velk::settings::keys::checkForUpdates, velk::settings::defaults::checkForUpdates);
 }
 
 void setCheckForUpdates (bool enabled)

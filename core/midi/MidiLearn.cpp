@@ -2,6 +2,7 @@
 
 #include "core/params/ParameterGesture.h"
 #include "core/params/ValueCompare.h"
+#include "core/text/Numbers.h"
 
 namespace vindral
 {
@@ -152,14 +153,16 @@ void MidiLearn::loadState (const juce::ValueTree& state)
 
     for (const auto& child : state)
     {
-        const int cc = child.getProperty (ccProperty, -1);
+        // The controller number is read whole and checked before it becomes an int:
+        // "4294967297" is no controller, not controller 1.
+        const auto cc = velk::text::wholeFrom (child.getProperty (ccProperty), 0, numLearnableControllers - 1);
         const auto index = indexOfParameter (child.getProperty (paramProperty).toString());
 
-        if (cc < 0 || cc >= numLearnableControllers || index < 0)
+        if (! cc.has_value() || index < 0)
             continue;
 
         unbindParameter (index);
-        bindings[(size_t) cc].store (index);
+        bindings[(size_t) *cc].store (index);
     }
 
     sendChangeMessage();

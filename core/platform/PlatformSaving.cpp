@@ -83,10 +83,10 @@ Platform::FileSaveResult Platform::savePresetFile (const juce::File& chosen, boo
                           ? chosen
                           : chosen.withFileExtension (velk::presets::fileExtension);
 
-    // The user agreed to replace the file they chose, not the one the extension
-    // turned it into.
-    if (file != chosen && file.exists() && ! replaceExisting)
-        return FileSaveResult::exists;
+    // The user agreed to replace the file they chose (the file chooser asked), not the
+    // one the extension turned it into: that one is only ever created new, in one step
+    // that fails when something is there.
+    const auto mustBeNew = file != chosen && ! replaceExisting;
 
     auto preset = currentPresetMeta();
     preset.name = file.getFileNameWithoutExtension();
@@ -99,7 +99,22 @@ Platform::FileSaveResult Platform::savePresetFile (const juce::File& chosen, boo
         return FileSaveResult::failed;
     }
 
-    if (file.isDirectory() || ! velk::presets::writePresetFile (file, preset))
+    if (mustBeNew)
+    {
+        switch (velk::presets::writeNewPresetFile (file, preset))
+        {
+            case velk::os::Placed::done:
+                break;
+
+            case velk::os::Placed::exists:
+                return FileSaveResult::exists;
+
+            case velk::os::Placed::failed:
+                velk::log::write ("Saving a preset file failed");
+                return FileSaveResult::failed;
+        }
+    }
+    else if (file.isDirectory() || ! velk::presets::writePresetFile (file, preset))
     {
         velk::log::write ("Saving a preset file failed");
         return FileSaveResult::failed;

@@ -7,8 +7,11 @@
 #include "core/platform/PlatformDetail.h"
 #include "core/presets/Presets.h"
 #include "core/text/CheckedXml.h"
+#include "core/text/Numbers.h"
 #include "core/log/Log.h"
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <vector>
@@ -229,10 +232,12 @@ void Platform::restore (juce::ValueTree state)
 {
     const auto name = state.getProperty (detail::presetNameProperty, "Init").toString();
     const auto bank = bankFromText (state.getProperty (detail::presetBankProperty).toString());
-    const auto scale = (double) state.getProperty (detail::uiSizeProperty, 0.0);
+    // Read whole and limited as a double: a huge scale narrowed to a float first would
+    // become infinite, a tiny one zero, and either would drop the stored scale.
+    const auto scale = velk::text::decimalFrom (state.getProperty (detail::uiSizeProperty)).value_or (0.0);
 
-    if (scale > 0.0)
-        setUiSize ((float) scale);
+    if (std::isfinite (scale) && scale > 0.0)
+        setUiSize ((float) juce::jlimit (0.75, 2.0, scale));
 
     // Without a MIDI child every binding is cleared.
     const auto midi = state.getChildWithName (detail::midiType);
@@ -282,9 +287,19 @@ void Platform::restore (juce::ValueTree state)
             ++repaired;
         }
 
-        const auto value = (float) (double) child.getProperty (detail::valueProperty);
+        // The whole text must be a number, checked before it is narrowed to a float: no
+        // junk after the digits, no exponent that wraps ("1e4294967297" is no 10). What
+        // is no number at all, and a double beyond a float's range (which the narrowing
+        // would make infinite), counts as not finite.
+        const auto stored = child.getProperty (detail::valueProperty);
+        auto value = velk::text::decimalFrom (stored).value_or (std::numeric_limits<double>::quiet_NaN());
+
+        if (std::abs (value) > (double) std::numeric_limits<float>::max())
+            value = std::numeric_limits<double>::quiet_NaN();
+
         const auto& range = found->second->getNormalisableRange();
-        repaired += (! std::isfinite (value) || value < range.start || value > range.end) ? 1 : 0;
+        const auto bad = ! std::isfinite (value) || value < range.start || value > range.end;
+        repaired += bad ? 1 : 0;
 
         if (! std::isfinite (value))
             child.removeProperty (detail::valueProperty, nullptr);
@@ -292,6 +307,10 @@ void Platform::restore (juce::ValueTree state)
             child.setProperty (detail::valueProperty, (double) range.start, nullptr);
         else if (value > range.end)
             child.setProperty (detail::valueProperty, (double) range.end, nullptr);
+        else if (stored.isString() && stored.toString().getDoubleValue() != value)
+            // A number JUCE's own reader (which the parameter tree uses) would read
+            // otherwise, such as one with more digits than it takes: the value read here.
+            child.setProperty (detail::valueProperty, value, nullptr);
     }
 
     {

@@ -7,7 +7,9 @@
 #include "../params/ValueCompare.h"
 #include "../settings/Settings.h"
 #include "../text/CheckedXml.h"
+#include "../text/Numbers.h"
 #include "../text/Utf8.h"
+#include "../os/AtomicFile.h"
 #include "../os/RegularFile.h"
 
 #include <algorithm>
@@ -57,13 +59,6 @@ namespace
     {
         const auto& range = p.getNormalisableRange();
         return range.convertTo0to1 (range.snapToLegalValue (plainValueFor (p, values)));
-    }
-
-    bool isNumberText (const juce::String& text)
-    {
-        return text.isNotEmpty()
-            && text.containsOnly ("0123456789.-+eE")
-            && text.containsAnyOf ("0123456789");
     }
 
     juce::String withoutControlCharacters (const juce::String& text)
@@ -148,6 +143,33 @@ namespace
     {
         settings::file()->saveIfNeeded();
     }
+
+    /** The preset as the bytes of a preset file. */
+    juce::MemoryBlock presetFileBytes (const Preset& preset)
+    {
+        juce::XmlElement root (rootTag);
+
+        for (const auto& value : preset.values)
+        {
+            const auto id = value.name.toString();
+
+            if (isExcluded (id) || isMetaKey (id) || ! juce::XmlElement::isValidXmlName (id))
+                continue;
+
+            root.setAttribute (value.name, static_cast<double> (value.value));
+        }
+
+        const auto category = preset.meta.category.trim();
+
+        root.setAttribute (metaName, preset.name.trim());
+        root.setAttribute (metaCategory, category.isEmpty() ? juce::String (defaultCategory) : category);
+        root.setAttribute (metaTags, preset.meta.tags.joinIntoString (", "));
+        root.setAttribute (metaDescription, preset.meta.description.trim());
+
+        juce::MemoryOutputStream out;
+        root.writeTo (out, {});
+        return out.getMemoryBlock();
+    }
 } // namespace
 
 //==============================================================================
@@ -183,16 +205,14 @@ float plainValueFor (const juce::RangedAudioParameter& parameter, const juce::Na
 
     const auto* value = values.getVarPointer (juce::Identifier (parameter.getParameterID()));
 
-    if (value == nullptr
-        || ! (value->isInt() || value->isInt64() || value->isBool() || value->isDouble() || value->isString()))
+    // A text counts only when the whole of it is a number; the value is limited to the
+    // range as a double, before it becomes a float.
+    const auto number = value != nullptr ? text::decimalFrom (*value) : std::nullopt;
+
+    if (! number.has_value() || ! std::isfinite (*number))
         return fallback;
 
-    const auto number = static_cast<double> (*value);
-
-    if (! std::isfinite (number))
-        return fallback;
-
-    return (float) juce::jlimit ((double) range.start, (double) range.end, number);
+    return (float) juce::jlimit ((double) range.start, (double) range.end, *number);
 }
 
 juce::NamedValueSet captureValues (const juce::AudioProcessorValueTreeState& tree)
@@ -370,26 +390,17 @@ bool writePresetFile (const juce::File& file, const Preset& preset)
     if (file == juce::File())
         return false;
 
-    juce::XmlElement root (rootTag);
+    const auto bytes = presetFileBytes (preset);
+    return os::replaceFile (file, bytes.getData(), bytes.getSize());
+}
 
-    for (const auto& value : preset.values)
-    {
-        const auto id = value.name.toString();
+os::Placed writeNewPresetFile (const juce::File& file, const Preset& preset)
+{
+    if (file == juce::File())
+        return os::Placed::failed;
 
-        if (isExcluded (id) || isMetaKey (id) || ! juce::XmlElement::isValidXmlName (id))
-            continue;
-
-        root.setAttribute (value.name, static_cast<double> (value.value));
-    }
-
-    const auto category = preset.meta.category.trim();
-
-    root.setAttribute (metaName, preset.name.trim());
-    root.setAttribute (metaCategory, category.isEmpty() ? juce::String (defaultCategory) : category);
-    root.setAttribute (metaTags, preset.meta.tags.joinIntoString (", "));
-    root.setAttribute (metaDescription, preset.meta.description.trim());
-
-    return root.writeTo (file);
+    const auto bytes = presetFileBytes (preset);
+    return os::writeNewFile (file, bytes.getData(), bytes.getSize());
 }
 
 std::optional<Preset> readPresetFile (const juce::File& file)
@@ -435,10 +446,11 @@ std::optional<Preset> readPresetFile (const juce::File& file)
 
         if (! isMetaKey (attributeName))
         {
-            const auto value = root->getAttributeValue (0).trim();
-
-            if (isNumberText (value))
-                preset.values.set (juce::Identifier (attributeName), value.getDoubleValue());
+            // The whole (trimmed) text must be a number: "1e4294967297" is no 10 and
+            // "4x" no 4. One too large for a double would only ever give the default.
+            if (const auto number = text::parseDecimal (root->getAttributeValue (0).trim());
+                number.has_value() && std::isfinite (*number))
+                preset.values.set (juce::Identifier (attributeName), *number);
         }
 
         root->removeAttribute (juce::Identifier (attributeName));
@@ -465,14 +477,25 @@ int saveUserPreset (const Preset& preset, bool overwrite, juce::String& savedNam
     if (file == juce::File())
         return unusableName;
 
-    if (file.exists() && ! overwrite)
-        return nameExists;
-
     auto copy = preset;
     copy.name = fileName;
 
-    if (! writePresetFile (file, copy))
-        return writeFailed;
+    // A new preset appears in one step that fails when the name is taken, also by a
+    // preset another process saved a moment ago; replacing is only ever asked for.
+    if (overwrite)
+    {
+        if (! writePresetFile (file, copy))
+            return writeFailed;
+    }
+    else
+    {
+        switch (writeNewPresetFile (file, copy))
+        {
+            case os::Placed::done:   break;
+            case os::Placed::exists: return nameExists;
+            case os::Placed::failed: return writeFailed;
+        }
+    }
 
     savedName = fileName;
     return saved;
@@ -509,12 +532,6 @@ juce::String renameUserPreset (const juce::String& oldName, const juce::String& 
     if (newFile == juce::File())
         return {};
 
-    // On a case-sensitive file system "warm" and "Warm" are two presets: only a new
-    // name that reaches the very same file (a change of case where the file system
-    // ignores case) may already exist.
-    if (newFile.exists() && ! isSameFile (oldFile, newFile))
-        return {};
-
     auto preset = readPresetFile (oldFile);
 
     if (! preset.has_value())
@@ -522,15 +539,50 @@ juce::String renameUserPreset (const juce::String& oldName, const juce::String& 
 
     preset->name = name;
 
-    if (! writePresetFile (oldFile, *preset))
-        return {};
-
-    if (oldFile.getFullPathName() != newFile.getFullPathName())
+    if (oldFile.getFullPathName() == newFile.getFullPathName())
     {
-        // rename(2) rather than File::moveFileTo, which deletes the target first: for a
-        // change of case on a case-insensitive file system that would be the preset itself.
-        if (std::rename (oldFile.getFullPathName().toRawUTF8(), newFile.getFullPathName().toRawUTF8()) != 0)
+        // The same name: only the name inside is written again.
+        if (! writePresetFile (oldFile, *preset))
             return {};
+    }
+    else
+    {
+        // The file moves first, in one step that fails when the new name is taken (by
+        // another preset, or by one that another process renamed or saved a moment
+        // ago): then nothing has changed at all.
+        switch (os::moveWithoutReplacing (oldFile, newFile))
+        {
+            case os::Placed::done:
+                break;
+
+            case os::Placed::exists:
+                // On a case-sensitive file system "warm" and "Warm" are two presets; only a
+                // new name that reaches this very file (a change of case where the file
+                // system ignores case) is taken by the preset itself, and only then may
+                // the rename go over it.
+                if (! isSameFile (oldFile, newFile)
+                    || std::rename (oldFile.getFullPathName().toRawUTF8(), newFile.getFullPathName().toRawUTF8()) != 0)
+                    return {};
+                break;
+
+            case os::Placed::failed:
+                return {};
+        }
+
+        // Then the name inside follows, written over the file that was moved: read again,
+        // so that a save made to it just before the move is kept.
+        if (auto moved = readPresetFile (newFile))
+        {
+            moved->name = name;
+            preset = std::move (moved);
+        }
+
+        if (! writePresetFile (newFile, *preset))
+        {
+            // Moved back when it can be, so that a failure leaves everything as it was.
+            if (os::moveWithoutReplacing (newFile, oldFile) == os::Placed::done)
+                return {};
+        }
     }
 
     renameInList (settings::keys::favourites, presetKey (true, oldName), presetKey (true, name));
@@ -559,7 +611,9 @@ bool deleteUserPreset (const juce::String& name, bool& movedToTrash)
 
     movedToTrash = moveToTrash (file);
 
-    if (! movedToTrash && ! file.deleteFile())
+    // Removed by this call, not found gone: File::deleteFile counts a missing file as
+    // deleted, and then two deletions of one preset would both succeed.
+    if (! movedToTrash && std::remove (file.getFullPathName().toRawUTF8()) != 0)
         return false;
 
     renameInList (settings::keys::favourites, presetKey (true, name), {});
@@ -658,7 +712,7 @@ void setHidden (const juce::String& factoryName, bool hidden)
 
 bool showHidden()
 {
-    return settings::file()->getBoolValue (settings::keys::showHiddenPresets, settings::defaults::showHiddenPresets);
+    return settings::boolValue (*settings::file(), settings::keys::showHiddenPresets, settings::defaults::showHiddenPresets);
 }
 
 void setShowHidden (bool show)

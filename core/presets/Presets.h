@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "core/os/AtomicFile.h"
+
 #include <optional>
 
 namespace kalvex { struct FactoryPreset; }
@@ -125,8 +127,15 @@ juce::StringArray parseTags (const juce::String& text);
 /** Writes the preset as a preset file (XML declaration, CR LF line ends, attributes
     wrapped past 60 characters): root "KALVEXPRESET" with one attribute per stored
     value (excluded identifiers and metadata keys left out), then presetName,
-    presetCategory, presetTags and presetDescription. Returns whether it was written. */
+    presetCategory, presetTags and presetDescription. Replaces a file that is there
+    (through a temporary file and one rename: readers see the old or the new file,
+    whole). Returns whether it was written. */
 bool writePresetFile (const juce::File& file, const Preset& preset);
+
+/** Writes the preset as a new preset file, in one step that fails (`exists`, nothing
+    written) when anything is at that path already, also something another process put
+    there a moment ago. Never replaces. */
+os::Placed writeNewPresetFile (const juce::File& file, const Preset& preset);
 
 /** Reads a preset file; empty when the file is missing, not a regular file (a folder,
     a pipe, a device: never opened in a way that could block), larger than 1 MiB, its
@@ -138,7 +147,9 @@ std::optional<Preset> readPresetFile (const juce::File& file);
 
 /** Saves the preset as a user preset under `safeFileName (preset.name)`, or under the
     name itself when a user preset file of exactly that name exists, and sets
-    savedName to that name on success. Returns a `SaveResult` code. */
+    savedName to that name on success. Returns a `SaveResult` code. Without overwrite
+    the file is created in one step that fails when the name is taken (`nameExists`),
+    so two saves of one new name never both succeed. */
 int saveUserPreset (const Preset& preset, bool overwrite, juce::String& savedName);
 
 /** Replaces the metadata of the user preset of that name (tags re-parsed) and
@@ -147,7 +158,9 @@ bool updateMetadata (const juce::String& name, const PresetMeta& meta);
 
 /** Renames a user preset (file and the name inside it) and follows the rename in the
     favourites and recent lists. Returns the new (safe) name, or an empty text on
-    failure. Never replaces another preset's file. */
+    failure. The file moves in one step that fails when the new name is taken, so it
+    never replaces another preset's file, not even one another process renamed or saved
+    at the same moment; a failure leaves the preset as it was. */
 juce::String renameUserPreset (const juce::String& oldName, const juce::String& newName);
 
 /** Moves the user preset's file to the trash (deleting it when that fails) and

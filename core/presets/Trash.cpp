@@ -1,5 +1,6 @@
 #include "Trash.h"
 
+#include "../os/AtomicFile.h"
 #include "../os/RegularFile.h"
 
 #include "core/os/UserFolders.h"
@@ -57,64 +58,42 @@ namespace
         return result;
     }
 
-    /** Writes the info record, failing when the file already exists (so two deletions
-        never claim the same name). */
-    bool writeInfoExclusively (const juce::File& infoFile, const juce::String& content, bool& nameTaken)
+    /** Writes the info record as a new file, failing when the name is taken (so two
+        deletions never claim the same name). */
+    velk::os::Placed writeInfo (const juce::File& infoFile, const juce::String& content)
     {
-        nameTaken = false;
-        const auto fd = ::open (infoFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-
-        if (fd < 0)
-        {
-            nameTaken = (errno == EEXIST);
-            return false;
-        }
-
-        const auto* bytes = content.toRawUTF8();
-        auto remaining = content.getNumBytesAsUTF8();
-        bool ok = true;
-
-        while (remaining > 0)
-        {
-            const auto written = ::write (fd, bytes, remaining);
-
-            if (written <= 0)
-            {
-                if (written < 0 && errno == EINTR)
-                    continue;
-
-                ok = false;
-                break;
-            }
-
-            bytes += written;
-            remaining -= (size_t) written;
-        }
-
-        if (::close (fd) != 0)
-            ok = false;
-
-        if (! ok)
-            infoFile.deleteFile();
-
-        return ok;
+        return velk::os::writeNewFile (infoFile, content.toRawUTF8(), content.getNumBytesAsUTF8());
     }
 
-    /** Moves the file, copying it when the trash lies on another file system. */
-    bool moveInto (const juce::File& source, const juce::File& target)
+    /** The largest file copied into the trash when it lies on another file system. */
+    constexpr juce::int64 maxCopiedBytes = 64 * 1024 * 1024;
+
+    /** Moves the file to the target without ever replacing what is there; when the trash
+        lies on another file system the file is copied (read in bounded time, written as
+        a new file) and then removed. */
+    velk::os::Placed moveInto (const juce::File& source, const juce::File& target)
     {
-        if (std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
-            return true;
+        const auto moved = velk::os::moveWithoutReplacing (source, target);
 
-        // Only a regular file is copied: opening a pipe would block.
-        if (errno != EXDEV || ! velk::os::isRegularFile (source))
-            return false;
+        if (moved != velk::os::Placed::failed || errno != EXDEV)
+            return moved;
 
-        if (source.copyFileTo (target) && source.deleteFile())
-            return true;
+        juce::MemoryBlock bytes;
 
-        target.deleteFile();
-        return false;
+        if (velk::os::readRegularFile (source, maxCopiedBytes, bytes) != velk::os::FileRead::ok)
+            return velk::os::Placed::failed;
+
+        // On disk before the original goes.
+        const auto copied = velk::os::writeNewFile (target, bytes.getData(), bytes.getSize(), true);
+
+        if (copied != velk::os::Placed::done)
+            return copied;
+
+        if (::unlink (source.getFullPathName().toRawUTF8()) == 0)
+            return velk::os::Placed::done;
+
+        ::unlink (target.getFullPathName().toRawUTF8());
+        return velk::os::Placed::failed;
     }
 } // namespace
 
@@ -136,6 +115,8 @@ bool moveToTrash (const juce::File& file)
     const auto stem = file.getFileNameWithoutExtension();
     const auto extension = file.getFileExtension();
 
+    // Each name is claimed by steps that fail when it is taken, never by a look first:
+    // another process may be moving a file of the same name into the trash right now.
     for (int attempt = 1; attempt < 10000; ++attempt)
     {
         const auto name = attempt == 1 ? file.getFileName() : stem + " " + juce::String (attempt) + extension;
@@ -143,27 +124,28 @@ bool moveToTrash (const juce::File& file)
         const auto infoFile = infoFolder.getChildFile (name + ".trashinfo");
 
         if (pathTaken (target))
-            continue;
+            continue; // a cheap skip; the steps below decide
 
-        bool nameTaken = false;
-
-        if (! writeInfoExclusively (infoFile, info, nameTaken))
+        switch (writeInfo (infoFile, info))
         {
-            if (nameTaken)
-                continue;
-
-            return false;
+            case velk::os::Placed::done:   break;
+            case velk::os::Placed::exists: continue;
+            case velk::os::Placed::failed: return false;
         }
 
-        const bool raced = pathTaken (target); // claimed by someone else since the check above
+        switch (moveInto (file, target))
+        {
+            case velk::os::Placed::done:
+                return true;
 
-        if (! raced && moveInto (file, target))
-            return true;
+            case velk::os::Placed::exists:
+                infoFile.deleteFile();
+                continue;
 
-        infoFile.deleteFile();
-
-        if (! raced)
-            return false;
+            case velk::os::Placed::failed:
+                infoFile.deleteFile();
+                return false;
+        }
     }
 
     return false;

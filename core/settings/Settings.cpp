@@ -3,6 +3,7 @@
 #include "SharedSettingsFile.h"
 
 #include "core/os/UserFolders.h"
+#include "core/text/Numbers.h"
 
 namespace velk::settings
 {
@@ -63,6 +64,11 @@ juce::PropertiesFile::Options options()
     o.storageFormat = juce::PropertiesFile::storeAsXML;
     o.processLock = nullptr;
     return o;
+}
+
+bool boolValue (const juce::PropertySet& settings, const juce::String& key, bool defaultValue)
+{
+    return velk::text::parseFlag (settings.getValue (key)).value_or (defaultValue);
 }
 
 juce::PropertiesFile* file()

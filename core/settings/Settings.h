@@ -42,7 +42,13 @@ inline constexpr const char* damagedFileName = "settings.damaged.xml";
     the object's own lock. */
 juce::PropertiesFile* file();
 
-/** Every settings key. Booleans are stored as 1 or 0 and read with getBoolValue;
+/** A boolean setting: the stored text read whole ("1", "0", "true", "false" in any
+    case, or any whole number, true unless zero, however long); the default when the
+    key is missing or holds anything else. Unlike PropertySet::getBoolValue a number
+    never wraps ("4294967296" is true) and junk is no value. Any thread. */
+bool boolValue (const juce::PropertySet& settings, const juce::String& key, bool defaultValue);
+
+/** Every settings key. Booleans are stored as 1 or 0 and read with `boolValue`;
     lists are their entries joined by a line feed. */
 namespace keys
 {

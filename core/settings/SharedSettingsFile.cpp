@@ -1,6 +1,7 @@
 #include "SharedSettingsFile.h"
 #include "Settings.h"
 
+#include "core/os/AtomicFile.h"
 #include "core/os/RegularFile.h"
 #include "core/text/CheckedXml.h"
 #include "core/log/Log.h"
@@ -174,31 +175,11 @@ namespace
         if (! target.getParentDirectory().createDirectory())
             return false;
 
-        juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
-
-        {
-            juce::FileOutputStream out (temp.getFile());
-
-            if (! out.openedOk())
-                return false;
-
-            doc.writeTo (out, {});
-            out.flush();
-
-            if (out.getStatus().failed())
-                return false;
-        }
-
-       #if ! JUCE_WINDOWS
-        struct stat info {};
-
-        if (::stat (target.getFullPathName().toRawUTF8(), &info) == 0)
-            ::chmod (temp.getFile().getFullPathName().toRawUTF8(), info.st_mode & 07777);
-
-        return std::rename (temp.getFile().getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
-       #else
-        return temp.overwriteTargetFileWithTemporary();
-       #endif
+        // Written whole beside it, then put in its place in one rename (keeping its
+        // permissions): a reader sees the old settings or the new ones, never half.
+        juce::MemoryOutputStream out;
+        doc.writeTo (out, {});
+        return velk::os::replaceFile (target, out.getData(), out.getDataSize());
     }
 } // namespace
 
@@ -252,6 +233,7 @@ SharedSettingsFile::Disk SharedSettingsFile::readDisk (Entries& entries) const
         case os::FileRead::missing:    return Disk::missing;
         case os::FileRead::tooLarge:   return Disk::damaged;
         case os::FileRead::notRegular:
+        case os::FileRead::timedOut:
         case os::FileRead::unreadable: return Disk::unreadable;
     }
 
@@ -289,13 +271,36 @@ SharedSettingsFile::Disk SharedSettingsFile::readDisk (Entries& entries) const
 
 bool SharedSettingsFile::setAside() const
 {
-    const auto aside = path.getSiblingFile (damagedName).getNonexistentSibling();
+    // Each name is claimed by the move itself, which never replaces: another process
+    // may be setting the same damaged file aside at this moment.
+    const auto first = path.getSiblingFile (damagedName);
 
-    if (! path.moveFileTo (aside))
-        return false;
+    for (int n = 1; n < 1000; ++n)
+    {
+        const auto aside = n == 1 ? first
+                                  : first.getSiblingFile (first.getFileNameWithoutExtension() + "(" + juce::String (n) + ")"
+                                                          + first.getFileExtension());
 
-    velk::log::write ("Settings file unreadable: kept as " + aside.getFileName() + ", defaults in use");
-    return true;
+        switch (velk::os::moveWithoutReplacing (path, aside))
+        {
+            case velk::os::Placed::done:
+                velk::log::write ("Settings file unreadable: kept as " + aside.getFileName() + ", defaults in use");
+                return true;
+
+            case velk::os::Placed::exists:
+                continue;
+
+            case velk::os::Placed::failed:
+               #if ! JUCE_WINDOWS
+                // Gone already: another process has just set it aside.
+                if (errno == ENOENT)
+                    return true;
+               #endif
+                return false;
+        }
+    }
+
+    return false;
 }
 
 void SharedSettingsFile::takeIn (const Entries& entries)

@@ -260,6 +260,9 @@ TEST_F (OnlineTest, TheDayRuleSkipsRecentChecksUnlessForced)
         { "25 hours ago", 25, nullptr, false, true },
         { "in the future", -1, nullptr, false, false },
         { "not a number", 0, "soon", false, true },
+        { "beyond 64 bits", 0, "99999999999999999999", false, true },    // wrapped, it read as a time to come
+        { "before 1970", 0, "-9223372036854775807", false, true },        // now minus it overflowed
+        { "an exponent form", 0, "1e99", false, true },
         { "23 hours ago, forced", 23, nullptr, true, true },
     };
 

@@ -112,15 +112,29 @@ TEST (PresetFile, WriterLeavesOutExcludedAndMetadataKeysAndTrimsTheTexts)
     file.deleteFile();
 }
 
-TEST (PresetFile, NumbersInHandWrittenFilesAreReadOnlyWhenTheyLookLikeNumbers)
+TEST (PresetFile, NumbersInHandWrittenFilesAreReadOnlyWhenTheWholeTextIsANumber)
 {
-    struct Case { const char* text; bool stored; double value; };
+    // stored: the value read from the file; loaded: what the parameter "a50" (-8..8,
+    // default 0) then gets, limited to its range before it becomes a float.
+    struct Case { const char* text; bool stored; double value; float loaded; };
     const Case cases[] {
-        { "-2.5", true, -2.5 }, { " 3 ", true, 3.0 }, { "1e3", true, 1000.0 }, { "+.5", true, 0.5 },
-        { "4", true, 4.0 }, { "abc", false, 0 }, { "-", false, 0 }, { "", false, 0 }, { "1,5", false, 0 },
-        { "0x10", false, 0 }, { "inf", false, 0 }, { "NaN", false, 0 },
+        { "-2.5", true, -2.5, -2.5f }, { " 3 ", true, 3.0, 3.0f }, { "1e3", true, 1000.0, 8.0f },
+        { "+.5", true, 0.5, 0.5f }, { "4", true, 4.0, 4.0f }, { "-25E-1", true, -2.5, -2.5f },
+        { "2147483648", true, 2147483648.0, 8.0f },                 // 2^31
+        { "4294967297", true, 4294967297.0, 8.0f },                 // 2^32 + 1
+        { "-4294967297", true, -4294967297.0, -8.0f },
+        { "1e39", true, 1e39, 8.0f },                               // beyond a float, not infinite
+        { "-1e300", true, -1e300, -8.0f },
+        { "1e-4294967297", true, 0.0, 0.0f },                       // not 0.1: the exponent does not wrap
+        { "1e4294967297", false, 0, 0.0f },                         // not 10: infinite, no value
+        { "1e400", false, 0, 0.0f },
+        { "abc", false, 0, 0.0f }, { "-", false, 0, 0.0f }, { "", false, 0, 0.0f }, { "1,5", false, 0, 0.0f },
+        { "0x10", false, 0, 0.0f }, { "0x1p3", false, 0, 0.0f }, { "inf", false, 0, 0.0f }, { "NaN", false, 0, 0.0f },
+        { "1-2", false, 0, 0.0f }, { "1.2.3", false, 0, 0.0f }, { "1e5e", false, 0, 0.0f }, { "--1", false, 0, 0.0f },
+        { "4x", false, 0, 0.0f }, { "x4", false, 0, 0.0f },
     };
 
+    ParameterHost host;
     const auto file = presetFile ("Odd");
 
     for (const auto& c : cases)
@@ -133,9 +147,10 @@ TEST (PresetFile, NumbersInHandWrittenFilesAreReadOnlyWhenTheyLookLikeNumbers)
         EXPECT_EQ (preset->values.contains ("a50"), c.stored);
         if (c.stored)
         {
-            EXPECT_DOUBLE_EQ ((double) preset->values["a50"], c.value);
+            EXPECT_EQ ((double) preset->values["a50"], c.value);
         }
         EXPECT_DOUBLE_EQ ((double) preset->values["a12k"], 1.0);
+        EXPECT_EQ (presets::plainValueFor (host.parameter ("a50"), preset->values), c.loaded);
     }
 }
 

@@ -3,6 +3,7 @@
 // renaming) returns in time, refuses what is no preset of ours and keeps the rest.
 
 #include "core/KalvexProcessor.h"
+#include "core/os/RegularFile.h"
 #include "core/presets/Presets.h"
 #include "core/settings/Settings.h"
 #include "ui/presets/PresetAdapter.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -184,4 +187,62 @@ TEST (HostilePresetFiles, ControlCharactersInNamesNeverSplitTheLists)
     for (const auto& key : { velk::settings::keys::favourites, velk::settings::keys::recentPresets })
         for (const auto& entry : presets::readList (key))
             EXPECT_TRUE (entry.startsWith ("U:") || entry.startsWith ("F:")) << entry;
+}
+
+TEST (HostilePresetFiles, APresetLinkedToAPipeReturnsAtOnceInEveryReader)
+{
+    // "Pipe.kalvex" is a link to a named pipe that no one ever writes to (a device that
+    // blocks on read behaves alike): no reader may wait for it. Each reader is timed on
+    // its own; the bound is the readers' time limit, which a refusal by type never
+    // comes near.
+    const auto folder = presets::presetsFolder();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto pipe = folder.getSiblingFile ("pipe");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (pipe.createSymbolicLink (presetFile ("Pipe"), true));
+
+    writeText (presetFile ("A"), goodPresetText());
+    writeText (presetFile ("Z"), goodPresetText());
+
+    KalvexProcessor processor;
+    auto& platform = processor.getPlatform();
+    auto& tree = processor.getParameterTree();
+    const auto callbacks = vindral::ui::presetCallbacks (processor);
+
+    const auto within = [] (const char* reader, const std::function<void()>& read)
+    {
+        SCOPED_TRACE (reader);
+        const kalvex::test::TimeLimit limit (20s, reader);
+        const auto start = std::chrono::steady_clock::now();
+        read();
+        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (velk::os::readTimeLimitMs));
+    };
+
+    within ("the library's read", [&] { EXPECT_FALSE (presets::readPresetFile (presetFile ("Pipe")).has_value()); });
+    within ("the list", [&] { EXPECT_FALSE (listed (vindral::ui::collectPresets (tree), "Pipe")); });
+    within ("the browser's rows", [&]
+    {
+        for (const auto& item : callbacks.items())
+            EXPECT_NE (item.name, "Pipe");
+    });
+
+    within ("loading by name", [&] { EXPECT_FALSE (platform.loadUserPreset ("Pipe")); });
+    within ("loading the file", [&] { EXPECT_FALSE (platform.loadPresetFile (presetFile ("Pipe"))); });
+
+    // Stepping onto a file that cannot be read does nothing.
+    ASSERT_TRUE (platform.loadUserPreset ("A"));
+    within ("next", [&] { platform.step (1); });
+    EXPECT_EQ (platform.identity().name, "A");
+    ASSERT_TRUE (platform.loadUserPreset ("Z"));
+    within ("previous", [&] { platform.step (-1); });
+    EXPECT_EQ (platform.identity().name, "Z");
+
+    // The identity a host's state can name: the pipe as the loaded user preset.
+    platform.setIdentity ({ "Pipe", 1, 0 }, false);
+    within ("the save dialog's metadata", [&] { EXPECT_EQ (platform.currentPresetMeta().meta.category, "User"); });
+    within ("saving over it", [&] { EXPECT_EQ (platform.saveOverCurrent(), presets::unusableName); });
+    within ("the metadata card", [&] { EXPECT_FALSE (platform.updateUserPresetMeta ("Pipe", {})); });
+    within ("renaming", [&] { EXPECT_FALSE (platform.renameUserPreset ("Pipe", "Renamed")); });
+    EXPECT_FALSE (presetFile ("Renamed").exists());
+    EXPECT_TRUE (presetFile ("Pipe").isSymbolicLink()) << "left as it was";
 }

@@ -122,6 +122,30 @@ TEST (Settings, ExistingFileIsReadAndUnknownKeysAreKept)
     EXPECT_FALSE (onDisk->getBoolValue (keys::tooltips, true));
 }
 
+TEST (Settings, SwitchesAreReadWholeAndNeverWrap)
+{
+    // Values a hand-edited file or another program may hold: a number too long for an
+    // int (JUCE's getBoolValue wraps 2^32 to 0, false) is true; junk is no value, so
+    // the key's default holds.
+    juce::PropertiesFile earlier (velk::settings::settingsFile(), velk::settings::options());
+    earlier.setValue (keys::showHiddenPresets, "4294967296");
+    earlier.setValue (keys::checkForUpdates, "18446744073709551616");
+    earlier.setValue (keys::tooltips, "0x0");
+    earlier.setValue (keys::presetKeepOpen, "1junk");
+    earlier.setValue (keys::quickStartSeen, " TRUE ");
+    earlier.setValue (keys::quickStartAtStartup, "000");
+    ASSERT_TRUE (earlier.saveIfNeeded());
+
+    const auto& settings = *velk::settings::file();
+    EXPECT_TRUE (velk::presets::showHidden());
+    EXPECT_TRUE (velk::settings::boolValue (settings, keys::checkForUpdates, false));
+    EXPECT_TRUE (velk::settings::boolValue (settings, keys::tooltips, velk::settings::defaults::tooltips));
+    EXPECT_FALSE (velk::settings::boolValue (settings, keys::presetKeepOpen, velk::settings::defaults::presetKeepOpen));
+    EXPECT_TRUE (velk::settings::boolValue (settings, keys::quickStartSeen, false));
+    EXPECT_FALSE (velk::settings::boolValue (settings, keys::quickStartAtStartup, true));
+    EXPECT_TRUE (velk::settings::boolValue (settings, "missing", true));
+}
+
 TEST (Settings, ObjectIsReleasedAtShutdownAndCreatedAgainLater)
 {
     auto* first = velk::settings::file();

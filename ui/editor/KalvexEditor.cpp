@@ -29,7 +29,7 @@ void writeSetting (const char* key, bool value)
 
 bool readSetting (const char* key, bool fallback)
 {
-    return settingsFile().getBoolValue (key, fallback);
+    return velk::settings::boolValue (settingsFile(), key, fallback);
 }
 
 /** True for the CLAP deliverable: its wrapper leaves JUCE's wrapper type undefined. */

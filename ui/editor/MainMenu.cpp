@@ -192,7 +192,7 @@ juce::PopupMenu KalvexEditor::buildMainMenu()
     menu.addItem (velk::withTip (velk::subMenuItem ("UI size", sizes, juce::String (juce::roundToInt (getUiScale() * 100.0f)) + " %"),
                                  vindral::ui::joinHelp ("UI SIZE", "window size from 75 to 200 % (100 % by default); the corner grip resizes freely")));
 
-    const auto tooltips = settings.getBoolValue (velk::settings::keys::tooltips, velk::settings::defaults::tooltips);
+    const auto tooltips = velk::settings::boolValue (settings, velk::settings::keys::tooltips, velk::settings::defaults::tooltips);
     menu.addItem (velk::withTip (velk::menuItem ("Tooltips", onOff (tooltips),
                                                  act (*this, [tooltips] (KalvexEditor& e) { e.setTooltipsSetting (! tooltips); })),
                                  vindral::ui::joinHelp ("TOOLTIPS", "show or hide these help balloons")));

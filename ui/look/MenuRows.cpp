@@ -101,7 +101,7 @@ TipRow* restingRow = nullptr;
 bool helpLinesWanted()
 {
     auto* settings = velk::settings::file();
-    return settings == nullptr || settings->getBoolValue (velk::settings::keys::tooltips, velk::settings::defaults::tooltips);
+    return settings == nullptr || velk::settings::boolValue (*settings, velk::settings::keys::tooltips, velk::settings::defaults::tooltips);
 }
 } // namespace
 
