@@ -14,7 +14,7 @@
 #
 # Exit status: 0 passed, 1 failed, 77 skipped (see harness.sh).
 # KALVEX_GUI_CHECK_KEEP=1 keeps the work folder; KALVEX_GUI_GDB=1 has gdb print a
-# backtrace of every X error in Ardour's process. Runs in about four minutes.
+# backtrace of every X error in Ardour's process. Runs in about a minute and a half.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
