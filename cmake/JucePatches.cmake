@@ -70,3 +70,29 @@ function(kalvex_patch_juce_plugin_client target format path)
     set_source_files_properties("${module}/${unit}" PROPERTIES HEADER_FILE_ONLY TRUE)
     target_sources(${target} PRIVATE "${copy}/${unit}")
 endfunction()
+
+# kalvex_patch_juce_module_file(<target> <module> <path below the module> <patch file>...)
+#
+# The same for a source file of a JUCE module that the module's translation unit
+# (<module>.cpp) includes by a path relative to itself, which the include path cannot
+# redirect: the patched file and a copy of the unit sit in <build>/juce-patched-modules,
+# the copied unit finds the patched file beside it and every other file of the module
+# in the module's own folder, and the target (with the targets that take its sources,
+# such as the tests' copy of the JUCE library) compiles the copied unit instead of the
+# system's. Call it once per patched file; the files must not be headers (a header of
+# the module is also seen, unpatched, by everything else that includes the module).
+function(kalvex_patch_juce_module_file target module path)
+    set(root "${CMAKE_BINARY_DIR}/juce-patched-modules")
+    kalvex_patched_copy("${JUCE_MODULES_DIR}" "${module}/${path}" "${root}" ${ARGN})
+
+    set(unit "${module}.cpp")
+    set(copy "${root}/${module}/${unit}")
+    configure_file("${JUCE_MODULES_DIR}/${module}/${unit}" "${copy}" COPYONLY)
+
+    set_source_files_properties("${JUCE_MODULES_DIR}/${module}/${unit}" PROPERTIES HEADER_FILE_ONLY TRUE)
+    set_source_files_properties("${copy}" PROPERTIES INCLUDE_DIRECTORIES "${JUCE_MODULES_DIR}/${module}")
+    get_target_property(sources ${target} SOURCES)
+    if(NOT "${copy}" IN_LIST sources)
+        target_sources(${target} PRIVATE "${copy}")
+    endif()
+endfunction()

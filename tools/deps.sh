@@ -21,7 +21,7 @@ packages=(
     build-essential cmake pkg-config ccache git
     juce-modules-source
     libcurl4-gnutls-dev libfontconfig-dev libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev
-    libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libasound2-dev libgl-dev
+    libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxtst-dev libasound2-dev libgl-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth
 )
