@@ -11,6 +11,7 @@
 #include "DirectVst3Host.h"
 
 #include "core/KalvexProcessor.h"
+#include "core/settings/Settings.h"
 #include "ui/editor/KalvexEditor.h"
 
 #include <gtest/gtest.h>
@@ -432,6 +433,11 @@ protected:
             GTEST_SKIP() << "no XTEST on this display";
         points = pointsInView();
         ASSERT_NE (points.knob, juce::Point<int>());
+
+        // The plug-in reads the settings from disk: without this its first editor greets
+        // with the quick start, which covers the keys the cycles click.
+        velk::settings::file()->setValue (velk::settings::keys::quickStartSeen, true);
+        velk::settings::file()->saveIfNeeded();
     }
 
     Input input;
