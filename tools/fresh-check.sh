@@ -132,17 +132,19 @@ mount_on() { # <what> <mount point below the root> <mount arguments...>
 }
 
 # --- the Debian archive -----------------------------------------------------------------
+apt_sources() { local f; for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [ ! -f "$f" ] || { cat "$f"; echo; }; done; }
 mirror="${KALVEX_FRESH_MIRROR:-}"
 if [ -z "$mirror" ]; then
     # One-line ("deb URL bookworm main") and deb822 ("URIs:" / "Suites:") sources.
-    mirror="$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
+    mirror="$(apt_sources |
         awk '/^deb /  && $3 == "bookworm" { print $2; exit }
              /^URIs:/ { uri = $2 }
              /^Suites:/ && uri != "" { for (i = 2; i <= NF; i++) if ($i == "bookworm") { print uri; exit } }
              /^$/     { uri = "" }')"
 fi
 mirror="${mirror:-http://deb.debian.org/debian}"
-security="$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
+security="$(apt_sources |
     awk '/^deb / && $3 == "bookworm-security" { print $2; exit }
          /^URIs:/ { uri = $2 }
          /^Suites:/ && uri != "" { for (i = 2; i <= NF; i++) if ($i == "bookworm-security") { print uri; exit } }
