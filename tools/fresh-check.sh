@@ -126,7 +126,7 @@ trap 'exit 130' INT TERM HUP
 mount_on() { # <what> <mount point below the root> <mount arguments...>
     local target="$root$2" what="$1"
     shift 2
-    mkdir -p "$target"
+    [ -e "$target" ] || mkdir -p "$target"
     mount "$@" "$what" "$target"
     mounted+=("$target")
 }
