@@ -79,6 +79,7 @@ else
     root="$(cd "$dir" && pwd)"
     [ -z "$(ls -A "$root")" ] || { echo "$root is not empty" >&2; exit 2; }
 fi
+chmod 755 "$root"   # mktemp made it private: the user could not even reach its own home
 mounted=()   # mount points in the order they were mounted
 log="$root.log"
 
