@@ -24,6 +24,10 @@
 # The user's sudo asks for no password (the check runs without a terminal).
 set -euo pipefail
 
+# All of it in one block, read whole before it runs: a change to this file while it
+# runs (an edit, a checkout) does not change what runs.
+{
+
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 as_root=false
 keep=false
@@ -85,13 +89,44 @@ log="$root.log"
 
 mounts_below_root() { awk -v r="$root/" 'index($2 "/", r) == 1 { print $2 }' /proc/self/mounts; }
 
+# The long steps run in the background while the script waits for them, so that a
+# signal is handled at once (bash runs traps only between foreground commands).
+child=""
+run_waiting() { # <command...>
+    "$@" &
+    child=$!
+    local s=0
+    wait "$child" || s=$?
+    child=""
+    return $s
+}
+children_of() { # <pid>: the ids of its children
+    local f st ppid
+    for f in /proc/[0-9]*/stat; do
+        { st="$(< "$f")"; } 2>/dev/null || continue
+        read -r _ ppid _ <<<"${st##*) }"
+        if [ "$ppid" = "$1" ]; then f="${f#/proc/}"; echo "${f%/stat}"; fi
+    done
+}
+tree_of() { # <pid>: it and its descendants, children first
+    local c
+    for c in $(children_of "$1"); do tree_of "$c"; done
+    echo "$1"
+}
+
 cleanup() {
     local status=$?
     set +e
     end_step
-    # Processes still running inside the root (a test left behind, an interrupted
-    # step): only those whose root is this folder.
+    # The step still running when a signal came (this script's own child and what it
+    # started), then processes still running inside the root (a test left behind):
+    # only those whose root is this folder.
     local pid pids=()
+    if [ -n "$child" ]; then
+        pids=($(tree_of "$child"))
+        kill "${pids[@]}" 2>/dev/null
+        pids=()
+    fi
     for pid in /proc/[0-9]*; do
         [ "$(readlink "$pid/root" 2>/dev/null)" = "$root" ] && pids+=("${pid#/proc/}")
     done
@@ -122,7 +157,9 @@ cleanup() {
     exit $status
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 
 mount_on() { # <what> <mount point below the root> <mount arguments...>
     local target="$root$2" what="$1"
@@ -157,7 +194,7 @@ step "debootstrap bookworm"
 if ! command -v debootstrap >/dev/null 2>&1; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q debootstrap
 fi
-debootstrap --include=sudo,locales bookworm "$root" "$mirror" > "$root.debootstrap.log" 2>&1 ||
+run_waiting debootstrap --include=sudo,locales bookworm "$root" "$mirror" > "$root.debootstrap.log" 2>&1 ||
     { tail -30 "$root.debootstrap.log"; echo "debootstrap failed (log: $root.debootstrap.log)" >&2; exit 1; }
 rm -f "$root.debootstrap.log"
 
@@ -214,13 +251,16 @@ in_root chown -R "$who:" "$clone"
 
 # The README's commands, in a login shell of the user, with nothing of this
 # machine's environment but the jobs setting.
+as_user() { # <command>: its output in the log and, indented, here
+    chroot "$root" /usr/bin/env -i TERM=dumb /bin/su - "$who" -c "$1" < /dev/null 2>&1 |
+        tee -a "$log" | sed -u 's/^/    /'
+    return "${PIPESTATUS[0]}"
+}
 run_command() { # <command>
     local jobs=""
     [ -z "${KALVEX_JOBS:-}" ] || jobs="KALVEX_JOBS=$KALVEX_JOBS "
     { echo; echo "\$ $1"; } >> "$log"
-    chroot "$root" /usr/bin/env -i TERM=dumb /bin/su - "$who" -c "cd '$clone' && $jobs$1" < /dev/null 2>&1 |
-        tee -a "$log" | sed -u 's/^/    /'
-    return "${PIPESTATUS[0]}"
+    run_waiting as_user "cd '$clone' && $jobs$1"
 }
 
 : > "$log"
@@ -247,3 +287,4 @@ awk '/^Only KALVEX EQ.vst3 was built|^Built and installed both|^Why: / { print; 
      list && /^[ \t]/ { print; next }
      { list = 0 }' "$log" | sed 's/^/    /'
 exit $status
+}
