@@ -159,7 +159,7 @@ for (lines('owners')) {
     my ($pkgs, $path) = /^(.*?): (\/.*)$/ or next;
     $owner{$path} = [map { s/:\w+$//r } split /,\s*/, $pkgs];
 }
-my (%paths, %path_owner);
+my %paths;
 for (lines('paths')) {
     my ($program, $path) = split /\t/;
     push @{ $paths{$program} }, $path;
