@@ -13,7 +13,7 @@
 # machine's apt sources that serves bookworm). KALVEX_JOBS, when set, is passed on to
 # the two commands (they use every core without it).
 #
-# It needs root on this machine (debootstrap, mounts, chroot) and some 10 GB in the
+# It needs root on this machine (debootstrap, mounts, chroot) and about 4 GB in the
 # root folder; it takes a quarter of an hour with KALVEX_JOBS=6 on 15 cores (most of
 # it compiling), longer on fewer. Not part of CI.
 #
