@@ -92,13 +92,13 @@ function(_kalvex_fetch_pinned out_error url ref dest pins)
     endforeach()
 
     # Candidates: the ref itself, then every commit before it that changed a pinned
-    # path, then those of the other branches and tags.
+    # path, then those of the other branches (remote-tracking ones in this clone) and tags.
     _kalvex_git(ok head COMMAND -C "${dest}" rev-parse --verify --quiet "${ref}^{commit}")
     if(NOT ok)
         set(${out_error} "${url} has no ${ref}" PARENT_SCOPE)
         return()
     endif()
-    _kalvex_git(ok history COMMAND -C "${dest}" rev-list --max-count=5000 "${head}" --branches --tags -- ${paths})
+    _kalvex_git(ok history COMMAND -C "${dest}" rev-list --max-count=5000 "${head}" --branches --remotes --tags -- ${paths})
     if(NOT ok)
         set(${out_error} "could not read the history of ${url} (${history})" PARENT_SCOPE)
         return()

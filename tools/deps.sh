@@ -7,13 +7,17 @@
 #                         (tests/ardour, and openbox, xdotool, x11-utils and ImageMagick for
 #                         the one that drives Ardour's GUI); never fails over
 #                         them: without them those tests are skipped
+#   deps.sh --list [--with-ardour]
+#                         prints those packages, one a line, and installs nothing
 set -euo pipefail
 
 with_ardour=false
+list=false
 for arg in "$@"; do
     case "$arg" in
         --with-ardour) with_ardour=true ;;
-        *) echo "usage: $0 [--with-ardour]" >&2; exit 2 ;;
+        --list) list=true ;;
+        *) echo "usage: $0 [--list] [--with-ardour]" >&2; exit 2 ;;
     esac
 done
 
@@ -25,6 +29,13 @@ packages=(
     libgtest-dev libbenchmark-dev
     xvfb xauth
 )
+ardour_packages=(ardour openbox xdotool x11-utils imagemagick)
+
+if $list; then
+    printf '%s\n' "${packages[@]}"
+    if $with_ardour; then printf '%s\n' "${ardour_packages[@]}"; fi
+    exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -38,7 +49,7 @@ if $with_ardour; then
     if ! { command -v ardour7-lua >/dev/null 2>&1 && [ -x /usr/lib/ardour7/ardour-vst3-scanner ]; }; then
         ardour_missing+=(ardour)
     fi
-    for p in openbox xdotool x11-utils imagemagick; do
+    for p in "${ardour_packages[@]:1}"; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
             ardour_missing+=("$p")
         fi
