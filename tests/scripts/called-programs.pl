@@ -283,7 +283,7 @@ sub scan_shell {
                 $i++;
                 if (substr($s, $i) =~ /^(\d+|-)/) { $i += length $&; next }
             }
-            if (substr($s, $i, 1) eq '(') { next }   # process substitution: read as a subshell
+            if (substr($s, $i, 1) eq '(') { $c->{skip_word} = 0; next }   # process substitution (also "< <(...)"): read as a subshell
             $c->{skip_word} = 1;
             next;
         }
