@@ -152,9 +152,6 @@ public:
     /** The art copies resampled for the scales the panel was painted at. */
     const ScaledArt& getScaledArt() const noexcept { return scaledArt; }
 
-    /** The processor whose parameters the panel shows. */
-    KalvexProcessor& getProcessor() const noexcept { return processor; }
-
     void paint (juce::Graphics& g) override;
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
