@@ -110,7 +110,7 @@ TEST_F (LookTest, BrowserInTheEditorsOverlay)
     OverlayOnView rig (std::move (browser), { 1180, 560 });
 
     ASSERT_EQ (b->getBounds(), rig.overlay->getContentBounds());
-    EXPECT_EQ (b->getSelectedKey(), "U:Vocal Shine");
+    EXPECT_EQ (b->getList().getSelectedKey(), "U:Vocal Shine");
 
     move (*b, { 600.0f, 140.0f + 40.0f * 4 + 10.0f }); // hover the fifth row
     const auto picture = renderComponent (rig.view, 2.0f);
@@ -131,7 +131,7 @@ TEST_F (LookTest, BrowserInTheEditorsOverlay)
     const auto visible = b->visibleItems();
     int selectedIndex = -1;
     for (size_t i = 0; i < visible.size(); ++i)
-        if (velk::PresetBrowser::keyOf (visible[i]) == b->getSelectedKey())
+        if (velk::PresetList::keyOf (*visible[i]) == b->getList().getSelectedKey())
             selectedIndex = (int) i;
     ASSERT_GE (selectedIndex, 0);
     const auto row = selectedIndex - b->getFirstRow();
