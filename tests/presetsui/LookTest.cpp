@@ -228,9 +228,15 @@ TEST_F (LookTest, BrowserInTheEditorsOverlay)
                  plain.getPixelAt (1143, juce::roundToInt (thumbTop) - 5).getPerceivedBrightness(), 0.02f)
         << "nothing above the thumb";
 
-    // The footer: the selected preset's description and its tags.
-    EXPECT_GT (brightPixels (plain, { 28, 494 + 20, 200, 14 }), 60) << "the description";
-    EXPECT_GT (brightPixels (plain, { 28, 526, 200, 14 }), 30) << "the tags";
+    // The footer: the selected preset's description and, below it, its tags; not the
+    // long line of counts (which would reach x 330).
+    const auto describesTheSelection = [] (const juce::Image& image)
+    {
+        EXPECT_GT (brightPixels (image, { 28, 512, 200, 16 }), 60) << "the description";
+        EXPECT_GT (brightPixels (image, { 28, 535, 120, 5 }, 0.45f), 10) << "the tags";
+        EXPECT_EQ (brightPixels (image, { 330, 500, 190, 40 }, 0.45f), 0) << "no counts";
+    };
+    describesTheSelection (plain);
 
     // In the overlay, at 2x: the title and the selected row where the card shows the browser.
     const auto inPicture = [&] (juce::Rectangle<int> area)
@@ -248,7 +254,7 @@ TEST_F (LookTest, BrowserInTheEditorsOverlay)
     EXPECT_EQ (brightPixels (empty, { 262, 230, 880, 250 }, 0.3f), 0) << "no rows below the hint";
     EXPECT_EQ (warmPixels (empty, { 262, 140, 880, 320 }), 0) << "no selected row";
     EXPECT_EQ (brightPixels (empty, { 1144, 140, 10, 320 }, 0.3f), 0) << "no scroll bar";
-    EXPECT_GT (brightPixels (empty, { 28, 494 + 20, 200, 14 }), 60) << "the selection is still described";
+    describesTheSelection (empty);
 }
 
 TEST_F (LookTest, MetadataCardOverTheView)
