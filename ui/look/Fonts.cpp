@@ -80,7 +80,8 @@ struct Faces
 
         for (size_t i = 0; i < faces.size(); ++i)
         {
-            auto plain = loadTypeface (fileNames[i]);
+            const auto* fileName = faceFileName ((int) i);
+            auto plain = loadTypeface (fileName);
 
             if (plain == nullptr)
                 continue;
@@ -90,13 +91,13 @@ struct Faces
             // the symbols) or the other way round.
             const auto s = boldSymbols[i] ? 1u : 0u;
             faces[i] = new FallbackTypeface (plain->getName() + " + Symbols", plain->getStyle(),
-                                             plain, infoOf (findFontData (fileNames[i])), symbolFaces[s], symbolInfos[s]);
+                                             plain, infoOf (findFontData (fileName)), symbolFaces[s], symbolInfos[s]);
         }
 
         if (symbolFaces[0] != nullptr)
         {
             symbols = new FallbackTypeface ("Kalvex Symbols", "Regular", symbolFaces[0], symbolInfos[0],
-                                            loadTypeface (fileNames[4]), infoOf (findFontData (fileNames[4])));
+                                            loadTypeface (faceFileName (4)), infoOf (findFontData (faceFileName (4))));
         }
     }
 };
