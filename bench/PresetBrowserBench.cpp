@@ -142,7 +142,7 @@ void BM_FilterPassOneLetter (benchmark::State& state)
         benchmark::DoNotOptimize (visible.data());
     }
 
-    state.SetLabel (std::to_string (shown) + " of " + std::to_string (rig.browser->getAllItems().size()) + " shown");
+    state.SetLabel (std::to_string (shown) + " of " + std::to_string (rig.browser->getList().getAllItems().size()) + " shown");
 }
 
 BENCHMARK (BM_FilterPassOneLetter)->Unit (benchmark::kMillisecond);

@@ -1,7 +1,5 @@
 #include "SystemOpen.h"
 
-#include "UpdateChecker.h"
-
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -45,13 +43,5 @@ bool openWithSystem (const juce::String& target)
                      o.running.end());
     o.running.push_back (std::move (process));
     return true;
-}
-
-bool openDownloadLink (const UpdateInfo& info)
-{
-    if (! info.hasDownloadLink())
-        return false;
-
-    return openWithSystem (info.download);
 }
 } // namespace velk::online

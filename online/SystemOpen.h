@@ -4,16 +4,9 @@
 
 namespace velk::online
 {
-struct UpdateInfo;
-
 /** Opens a file, a folder or a link with the desktop's default application
     (xdg-open, given the target as one argument; no shell is involved, so nothing
     in the target is run as a command). False when it could not be started.
     Message thread. */
 bool openWithSystem (const juce::String& target);
-
-/** Opens the update's download page in the browser, only when it is an https
-    link (UpdateInfo::hasDownloadLink). False when it is not, or could not be
-    started. Message thread. */
-bool openDownloadLink (const UpdateInfo& info);
 } // namespace velk::online

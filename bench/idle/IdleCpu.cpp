@@ -76,7 +76,7 @@ int clickRows (KalvexProcessor& processor, KalvexEditor& editor, juce::Component
     {
         const auto items = browser->visibleItems();
         const auto row = 1 + i % juce::jmax (1, juce::jmin ((int) items.size(), browser->rowsVisible()) - 1);
-        const auto expected = items[(size_t) row].name;
+        const auto expected = items[(size_t) row]->name;
         const auto at = window.getLocalPoint (browser, browser->rowBounds (row).getCentre().toFloat());
         const auto start = juce::Time::getMillisecondCounterHiRes();
 

@@ -31,12 +31,6 @@ double Biquad::magnitudeDb (double cosW, double sinW, double cos2W, double sin2W
     return 10.0 * std::log10 (powerRatio ({ cosW, sinW, cos2W, sin2W }) + 1e-300);
 }
 
-bool Biquad::isStable() const noexcept
-{
-    // The stability triangle of 1 + a1 z^-1 + a2 z^-2.
-    return std::abs (a2) < 1.0 && std::abs (a1) < 1.0 + a2;
-}
-
 Biquad designHighPass (double f, double rate) noexcept
 {
     const auto w = twoPi * f / rate;

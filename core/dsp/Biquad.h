@@ -30,9 +30,6 @@ struct Biquad
 
     /** The magnitude in dB at a probe point. */
     double magnitudeDb (const ProbePoint& p) const noexcept { return magnitudeDb (p.cosW, p.sinW, p.cos2W, p.sin2W); }
-
-    /** True when both poles lie strictly inside the unit circle. */
-    bool isStable() const noexcept;
 };
 
 /** The second-order high-pass filter with Q 0.6 at f Hz for the rate. */

@@ -131,12 +131,16 @@ double bandFrequency (double rate, int band, const BandShape& record) noexcept
     return std::min (f * record.freqMul[i], designFrequencyLimit (rate));
 }
 
-namespace
+BandAngle BandAngle::at (double rate, int band, const BandShape& record) noexcept
 {
-/** The band's filter at its angle w (given as cos w and sin w). */
-Biquad designBandAt (int band, double gainDb, const BandShape& record, double cosW, double sinW) noexcept
+    const auto w = twoPi * bandFrequency (rate, band, record) / rate;
+    return { std::cos (w), std::sin (w) };
+}
+
+Biquad designBand (const BandAngle& angle, int band, double gainDb, const BandShape& record) noexcept
 {
     const auto i = (std::size_t) band;
+    const auto cosW = angle.cosW, sinW = angle.sinW;
     const auto a = std::pow (10.0, gainDb / 40.0);
     Biquad q;
 
@@ -164,13 +168,6 @@ Biquad designBandAt (int band, double gainDb, const BandShape& record, double co
     q.a1 = 2.0 * ((a - 1.0) - (a + 1.0) * cosW) / a0;
     q.a2 = ((a + 1.0) - (a - 1.0) * cosW - twoSqrtAAlpha) / a0;
     return q;
-}
-} // namespace
-
-Biquad designBand (double rate, int band, double gainDb, const BandShape& record) noexcept
-{
-    const auto w = twoPi * bandFrequency (rate, band, record) / rate;
-    return designBandAt (band, gainDb, record, std::cos (w), std::sin (w));
 }
 
 bool solveLinear7 (LinearSystem7& m, BandGains& x) noexcept
@@ -241,11 +238,7 @@ void PassiveBands::updateProbes (double rate, const BandShape& record) noexcept
         angleShelfShape = record.shape[6];
 
         for (int i = 0; i < BandShape::numBands; ++i)
-        {
-            const auto w = twoPi * bandFrequency (rate, i, record) / rate;
-            bandCos[(std::size_t) i] = std::cos (w);
-            bandSin[(std::size_t) i] = std::sin (w);
-        }
+            bandAngles[(std::size_t) i] = BandAngle::at (rate, i, record);
     }
 
     if (rate == probeRate && record.freqMul == probeFreqMul)
@@ -287,7 +280,7 @@ void PassiveBands::design (double rate, const BandGains& gainsDb, const BandShap
         {
             const auto xi = x[i];
             probeGains[i] = std::abs (xi) > 0.5 ? xi : (xi >= 0.0 ? 6.0 : -6.0);
-            const auto filter = designBandAt ((int) i, probeGains[i], record, bandCos[i], bandSin[i]);
+            const auto filter = designBand (bandAngles[i], (int) i, probeGains[i], record);
             auto* const column = powers.data() + i * (size_t) n;
             powerRatios (filter, probeCos.data(), probeSin.data(), probeCos2.data(), probeSin2.data(), n, column);
 
@@ -315,7 +308,7 @@ void PassiveBands::design (double rate, const BandGains& gainsDb, const BandShap
     {
         const auto g = std::clamp (x[(size_t) i], -12.0, 12.0);
         applied[(size_t) i] = g;
-        bands[(size_t) i] = designBandAt (i, g, record, bandCos[(size_t) i], bandSin[(size_t) i]);
+        bands[(size_t) i] = designBand (bandAngles[(size_t) i], i, g, record);
     }
 }
 

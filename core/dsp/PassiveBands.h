@@ -38,9 +38,20 @@ BandGains coupleGains (const BandGains& targets, const BandShape& record) noexce
     multiplier, held at or below designFrequencyLimit. */
 double bandFrequency (double rate, int band, const BandShape& record) noexcept;
 
+/** cos w and sin w of a band's own frequency (w = 2 pi bandFrequency / rate): what a
+    band's design needs of the rate, computed once per rate and record. */
+struct BandAngle
+{
+    double cosW = 1.0, sinW = 0.0;
+
+    /** The angle of band 0..6 at the rate for the record. */
+    static BandAngle at (double rate, int band, const BandShape& record) noexcept;
+};
+
 /** The filter of band 0..5 (peaking, Q growing with the gain) or 6 (high shelf of
-    slope 1, corner 9500 Hz times the square root of its shape) for a gain in dB. */
-Biquad designBand (double rate, int band, double gainDb, const BandShape& record) noexcept;
+    slope 1, corner 9500 Hz times the square root of its shape) for a gain in dB, at
+    the band's angle (BandAngle::at of the same band and record). */
+Biquad designBand (const BandAngle& angle, int band, double gainDb, const BandShape& record) noexcept;
 
 /** Gaussian elimination with partial pivoting of a 7 by 8 augmented matrix (the last
     column the right-hand side). The matrix is used as work space. Returns false,
@@ -90,8 +101,8 @@ private:
     std::array<double, BandShape::numBands> probeFreqMul { 1, 1, 1, 1, 1, 1, 1 };
     double probeRate = 0.0;
 
-    // cos w and sin w of each band's own frequency, and what they were computed for.
-    std::array<double, BandShape::numBands> bandCos {}, bandSin {};
+    // Each band's own angle, and what the angles were computed for.
+    std::array<BandAngle, BandShape::numBands> bandAngles {};
     std::array<double, BandShape::numBands> angleFreqMul { 1, 1, 1, 1, 1, 1, 1 };
     double angleRate = 0.0, angleShelfShape = 1.0;
 };

@@ -54,7 +54,6 @@ public:
     int givenUpGeneration() const noexcept   { return givenUp.load (std::memory_order_acquire); }
     float gain() const noexcept              { return currentGain.load (std::memory_order_relaxed); }
     int holdSamplesLeft() const noexcept     { return holdSamples.load (std::memory_order_relaxed); }
-    std::int64_t silentSampleCount() const noexcept { return silentSamples.load (std::memory_order_relaxed); }
 
 private:
     void markSilent (int armGen, int numSamples, double rate) noexcept;

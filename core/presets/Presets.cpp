@@ -182,15 +182,15 @@ bool hasControlCharacter (const juce::String& text)
     return false;
 }
 
-bool isExcluded (const juce::String& parameterId)
-{
-    return parameterId == kalvex::ids::bypass || parameterId == kalvex::ids::delta || parameterId == kalvex::ids::os
-        || parameterId == kalvex::ids::tolerance;
-}
-
 juce::StringArray excludedIds()
 {
     return { kalvex::ids::bypass, kalvex::ids::delta, kalvex::ids::os, kalvex::ids::tolerance };
+}
+
+bool isExcluded (const juce::String& parameterId)
+{
+    static const auto excluded = excludedIds();
+    return excluded.contains (parameterId); // case-sensitive
 }
 
 bool isMetaKey (const juce::String& name)

@@ -41,9 +41,6 @@ public:
     /** The settings file this object reads and writes. */
     const juce::File& settingsFile() const noexcept { return path; }
 
-    /** True when the file could not be read at start and is therefore never written. */
-    bool isMemoryOnly() const noexcept { return memoryOnly; }
-
     /** The largest settings file that is read (ours are a few kB). */
     static constexpr juce::int64 maxBytes = 1024 * 1024;
 

@@ -29,7 +29,7 @@ struct Rig
         info.manualUrl = "https://velkdsp.com/kalvex/manual";
         info.websiteUrl = "https://velkdsp.com/";
         info.accent = velk::theme::brick;
-        info.updateStatus = [this] { return status; };
+        info.updateStatus = [this] { ++statusReads; return status; };
         info.checkForUpdates = [this] (std::function<void (const juce::String&)> reply) {
             ++checks;
             pendingReply = std::move (reply);
@@ -41,6 +41,7 @@ struct Rig
     juce::String updatesRow() const { return card->getRows().at (1).value; }
 
     velk::AboutUpdate status;
+    int statusReads = 0; ///< how often a card read the update state (it does for every refresh)
     int checks = 0;
     std::function<void (const juce::String&)> pendingReply;
     std::unique_ptr<AboutCard> card;
@@ -143,14 +144,23 @@ TEST (AboutCard, OneCheckAtATimeAndTheReplyEndsIt)
 
 TEST (AboutCard, AReplyAfterTheCardClosedDoesNothing)
 {
+    // The card goes while its check runs. Whatever the reply touched of it would be a
+    // use after free, which the address sanitizer (this suite runs under it) reports
+    // as a failure; a card that took the reply would also read the update state again.
     Rig rig;
     rig.card->getCheckKey().triggerClick();
     pumpMessages (20);
     ASSERT_TRUE (rig.pendingReply);
 
+    auto reads = rig.statusReads;
+    rig.card->refreshRows();
+    ASSERT_GT (rig.statusReads, reads) << "a refresh reads the update state";
+
+    reads = rig.statusReads;
     rig.card.reset();
     rig.pendingReply ("Could not check for updates. Check the connection and try again later.");
-    SUCCEED();
+    pumpMessages (20);
+    EXPECT_EQ (rig.statusReads, reads) << "no card took the reply";
 }
 
 TEST (AboutCard, KeysRunTheirFunctions)

@@ -37,7 +37,8 @@ TEST (UpdateAlert, DownloadKeyOnlyForHttpsLinks)
     struct Case { const char* link; bool download; };
     for (const auto c : { Case { "https://velkdsp.com/download/kalvex", true }, Case { "HTTPS://velkdsp.com/d", true },
                           Case { "http://velkdsp.com/download/kalvex", false }, Case { "javascript:alert(1)", false },
-                          Case { "", false }, Case { "https://", false }, Case { "file:///etc/passwd", false } })
+                          Case { "", false }, Case { "https://", false }, Case { "file:///etc/passwd", false },
+                          Case { "-h", false } })
     {
         RecordingLauncher launcher;
         const auto info = updateWithLink (c.link);

@@ -149,7 +149,7 @@ TEST (ProcessorFrame, LastProcessorEmptiesTheImageCacheAndStopsTheJobs)
     EXPECT_EQ (vindral::ui::liveImageCacheUsers(), cacheUsersBefore + 2);
     EXPECT_EQ (velk::online::liveJobRunnerUsers(), jobUsersBefore + 2);
 
-    vindral::ui::imageCache().remember ("probe_1x.png", juce::Image (juce::Image::ARGB, 2, 2, true));
+    vindral::ui::imageCache().get ("probe_1x.png", [] (const juce::String&) { return juce::Image (juce::Image::ARGB, 2, 2, true); });
 
     std::atomic<bool> jobRunning { false }, jobEnded { false };
     ASSERT_TRUE (velk::online::runJob (velk::online::updateJobSlot, [&]

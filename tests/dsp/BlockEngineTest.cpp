@@ -3,6 +3,7 @@
 // independence, redesign while knobs move, and low host rates.
 
 #include "EngineRig.h"
+#include "StablePoles.h"
 
 #include "core/params/ParameterIds.h"
 
@@ -383,7 +384,7 @@ TEST (BlockEngine, LowHostRatesStayBoundedWithEveryBandBoosted)
 
                 for (int d = 0; d < 2; ++d)
                     for (const auto& f : rig.engine().bandDesign (d).filters())
-                        EXPECT_TRUE (f.isStable()) << hostRate << " os " << os;
+                        EXPECT_TRUE (hasStablePoles (f)) << hostRate << " os " << os;
 
                 for (double hz : { 100.0, 1000.0, 0.45 * hostRate })
                     EXPECT_TRUE (std::isfinite (rig.processor.getMagnitudeDb (0, hz)));

@@ -4,6 +4,8 @@
 #include "core/dsp/PassiveBands.h"
 #include "core/params/ParameterLayout.h"
 
+#include "StablePoles.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +16,12 @@ using namespace kalvex;
 
 namespace
 {
+/** A band's filter at the rate: its angle there, then its design. */
+Biquad designAt (double rate, int band, double gainDb, const BandShape& record)
+{
+    return designBand (BandAngle::at (rate, band, record), band, gainDb, record);
+}
+
 /** The elimination of solveLinear7 written plainly (rows swapped in place, each row
     updated from the pivot column on): the reference it matches bit for bit. */
 bool solveLinear7Plain (LinearSystem7& m, BandGains& x) noexcept
@@ -189,18 +197,18 @@ TEST (PassiveBands, BandDesignsFollowGainAndShape)
     for (int band = 0; band < 6; ++band)
     {
         const auto centre = bandCentres[(size_t) band];
-        const auto b = designBand (rate, band, 8.0, neutral);
+        const auto b = designAt (rate, band, 8.0, neutral);
         EXPECT_NEAR (b.magnitudeDb (ProbePoint::at (centre, rate)), 8.0, 1e-9) << band;
         EXPECT_NEAR (peakingQ (b, rate, centre, 8.0), 1.35, 1e-9) << band;
-        EXPECT_NEAR (peakingQ (designBand (rate, band, 8.0, wide), rate, centre, 8.0), 1.35 * 0.65, 1e-9) << band;
-        EXPECT_NEAR (peakingQ (designBand (rate, band, 0.0, neutral), rate, centre, 0.0), 1.0, 1e-9) << band;
+        EXPECT_NEAR (peakingQ (designAt (rate, band, 8.0, wide), rate, centre, 8.0), 1.35 * 0.65, 1e-9) << band;
+        EXPECT_NEAR (peakingQ (designAt (rate, band, 0.0, neutral), rate, centre, 0.0), 1.0, 1e-9) << band;
     }
 
     // The shelf: half its gain at the corner, which the shape moves; full gain far above.
     struct Shelf { const BandShape* record; double corner; };
     for (const auto& s : { Shelf { &neutral, 9500.0 }, Shelf { &wide, 7659.0 }, Shelf { &tight, 12017.0 } })
     {
-        const auto b = designBand (rate, 6, 8.0, *s.record);
+        const auto b = designAt (rate, 6, 8.0, *s.record);
         EXPECT_NEAR (b.magnitudeDb (ProbePoint::at (s.corner, rate)), 4.0, 0.01) << s.corner;
         EXPECT_NEAR (b.magnitudeDb (ProbePoint::at (20.0, rate)), 0.0, 0.01);
     }
@@ -208,7 +216,7 @@ TEST (PassiveBands, BandDesignsFollowGainAndShape)
     // Zero gain: numerator equals denominator.
     for (int band = 0; band < 7; ++band)
     {
-        const auto b = designBand (rate, band, 0.0, neutral);
+        const auto b = designAt (rate, band, 0.0, neutral);
         EXPECT_EQ (b.b0, 1.0) << band;
         EXPECT_EQ (b.b1, b.a1) << band;
         EXPECT_EQ (b.b2, b.a2) << band;
@@ -363,7 +371,7 @@ TEST (PassiveBands, DesignsStayBelowNyquistAtLowRates)
                     for (size_t i = 0; i < 7; ++i)
                     {
                         const auto& b = design.filters()[i];
-                        EXPECT_TRUE (b.isStable()) << rate << " band " << i << " shape " << shape;
+                        EXPECT_TRUE (test::hasStablePoles (b)) << rate << " band " << i << " shape " << shape;
                         EXPECT_TRUE (std::isfinite (design.appliedGains()[i]));
                         EXPECT_LE (std::abs (design.appliedGains()[i]), 12.0);
                     }
@@ -500,6 +508,11 @@ TEST (PassiveBands, MatchesThePlainFormulas)
             const auto& b = expected.filters[i];
             for (auto [u, v] : { std::pair { a.b0, b.b0 }, { a.b1, b.b1 }, { a.b2, b.b2 }, { a.a1, b.a1 }, { a.a2, b.a2 } })
                 EXPECT_NEAR (u, v, 1e-11) << n << " band " << i;
+
+            // Each filter is exactly designBand's at its applied gain.
+            const auto own = designAt (rate, (int) i, design.appliedGains()[i], record);
+            for (auto [u, v] : { std::pair { a.b0, own.b0 }, { a.b1, own.b1 }, { a.b2, own.b2 }, { a.a1, own.a1 }, { a.a2, own.a2 } })
+                EXPECT_EQ (u, v) << n << " band " << i;
         }
     }
 }

@@ -463,9 +463,9 @@ TEST_F (TextDialogs, RenameTakesTypingAndReturnAtOnce)
 
     const velk::PresetBrowser::Item* oldItem = nullptr;
     const auto items = browser->visibleItems();
-    for (const auto& item : items)
-        if (item.isUser && item.name == "Old name")
-            oldItem = &item;
+    for (const auto* item : items)
+        if (item->isUser && item->name == "Old name")
+            oldItem = item;
     ASSERT_NE (oldItem, nullptr);
 
     browser->rename (*oldItem);

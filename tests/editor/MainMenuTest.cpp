@@ -270,7 +270,7 @@ TEST_F (MainMenu, PresetAndSettingsRows)
     ASSERT_NE (editor->getPresetBrowser(), nullptr);
     const auto listed = [this, &hiddenName]
     {
-        for (const auto& item : editor->getPresetBrowser()->getAllItems())
+        for (const auto& item : editor->getPresetBrowser()->getList().getAllItems())
             if (! item.isUser && item.name == hiddenName)
                 return true;
         return false;

@@ -456,14 +456,14 @@ TEST_F (PresetFlows, BrowserOpenedFromTheEditorLoadsAndFollowsSaves)
     auto* browser = editor->getPresetBrowser();
     ASSERT_NE (browser, nullptr);
     EXPECT_EQ (editor->getOverlay()->getContent(), browser);
-    EXPECT_EQ (browser->getSelectedKey(), "F:Init");
+    EXPECT_EQ (browser->getList().getSelectedKey(), "F:Init");
 
     editor->showPresetBrowser (true);
     EXPECT_EQ (editor->getPresetBrowser(), browser) << "one browser at a time";
 
     const auto find = [&browser] (bool isUser, const juce::String& name) -> const velk::PresetBrowser::Item*
     {
-        for (const auto& item : browser->getAllItems())
+        for (const auto& item : browser->getList().getAllItems())
             if (item.isUser == isUser && item.name == name)
                 return &item;
         return nullptr;

@@ -442,7 +442,9 @@ TEST_F (PanelPaint, BandSetSwitchLettersAt75PercentKeepTheSmallestPrintOf100)
 
 TEST_F (PanelPaint, FallbackDrawingWhenTheBackgroundIsMissing)
 {
-    vindral::ui::imageCache().remember ("bg_1x.jpg", juce::Image()); // remembered as missing
+    // The background decodes to nothing, and the cache remembers it as missing.
+    vindral::ui::clearImageCache();
+    vindral::ui::imageCache().get ("bg_1x.jpg", [] (const juce::String&) { return juce::Image(); });
 
     const auto image = render();
     save (image, "panel_fallback.png");

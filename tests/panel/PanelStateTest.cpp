@@ -159,11 +159,24 @@ TEST_F (PanelState, ValueEditorOnlyForShownParameters)
 
 TEST_F (PanelState, TheDismissOfADeletedPanelDoesNothing)
 {
+    // The panel goes while its value editor's dismiss is still posted. Whatever the
+    // dismiss touched of it would be a use after free, which the address sanitizer
+    // (this suite runs under it) reports as a failure.
+    const auto drive = plain ("drive");
     panel->showValueEditor ("drive");
-    panel->getValueEditor()->onEscapeKey();
+    auto* editor = panel->getValueEditor();
+    ASSERT_NE (editor, nullptr);
+    editor->setText ("6", false);
+    editor->onEscapeKey();
+    ASSERT_EQ (panel->getValueEditor(), editor) << "the dismiss waits for the message loop";
+
     panel.reset();
-    runMessages(); // must not touch the deleted panel
-    SUCCEED();
+    auto delivered = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    runMessages();
+
+    EXPECT_TRUE (*delivered) << "the dismiss, posted before this message, has run";
+    EXPECT_EQ (plain ("drive"), drive) << "Escape commits nothing";
 }
 
 TEST_F (PanelState, LogoAreaClick)

@@ -212,25 +212,49 @@ TEST_F (AdapterTest, SummariesAndChips)
     }
 }
 
-TEST_F (AdapterTest, EveryFactoryRowGetsItsSummaryAndTheRowsFollowTheEntries)
+TEST_F (AdapterTest, EveryFactoryRowGetsItsSummaryAndChipFromItsOwnValues)
 {
-    const auto entries = collect();
-    const auto items = vindral::ui::toBrowserItems (entries);
-    ASSERT_EQ (items.size(), entries.size());
+    // A hidden row shown as well, so the browser lists every row of the table.
+    const auto& factory = kalvex::factoryPresets();
+    presets::setHidden (factory[7].name, true);
+    presets::setShowHidden (true);
 
-    // "Init" is flat; the browser's own list is exactly these rows.
-    EXPECT_EQ (items[0].summary, "FLAT");
-    const auto callbacks = vindral::ui::presetCallbacks (processor);
-    const auto browserItems = callbacks.items();
-    ASSERT_EQ (browserItems.size(), items.size());
-    for (size_t i = 0; i < items.size(); ++i)
+    const auto items = vindral::ui::presetCallbacks (processor).items();
+    ASSERT_EQ (items.size(), factory.size());
+
+    for (size_t i = 0; i < factory.size(); ++i)
     {
-        EXPECT_EQ (browserItems[i].name, items[i].name);
-        EXPECT_EQ (browserItems[i].summary, items[i].summary);
-        EXPECT_EQ (browserItems[i].chip, items[i].chip);
-        EXPECT_EQ (browserItems[i].index, items[i].index);
-        EXPECT_EQ (browserItems[i].order, items[i].order);
+        const auto& row = factory[i];
+
+        // The row's own values alone: what it does not name takes the summary's
+        // defaults, which must be the parameters' own.
+        PresetEntry own;
+        own.values = presets::valuesFromFactoryRow (row);
+        const auto preamp = juce::roundToInt (own.value ("preamp", 1.0));
+
+        EXPECT_EQ (items[i].name, row.name) << i;
+        EXPECT_EQ (items[i].index, (int) i) << row.name;
+        EXPECT_EQ (items[i].summary, vindral::ui::presetSummary (own)) << row.name;
+        EXPECT_EQ (items[i].chip, juce::StringArray ({ "OFF", "CLEAN", "IRON" })[preamp]) << row.name;
     }
+
+    // Three rows read by hand.
+    const auto item = [&items] (const juce::String& name)
+    {
+        for (const auto& i : items)
+            if (i.name == name)
+                return i;
+        ADD_FAILURE() << name << " is not listed";
+        return Item {};
+    };
+    const auto dot = juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 "));
+
+    EXPECT_EQ (item ("Init").summary, "FLAT");
+    EXPECT_EQ (item ("Init").chip, "CLEAN");
+    EXPECT_EQ (item ("Vocal Air").summary, "320 -1.5" + dot + "5k +1.5" + dot + "12k +4.0" + dot + "HPF 80");
+    EXPECT_EQ (item ("Lead Vocal Iron").summary,
+               "320 -1.0" + dot + "2k +2.0" + dot + "12k +3.0" + dot + "HPF 80" + dot + "DRIVE +4" + dot + "AUTO");
+    EXPECT_EQ (item ("Lead Vocal Iron").chip, "IRON");
 }
 
 TEST_F (AdapterTest, TheListFollowsTheFolderAtOnce)

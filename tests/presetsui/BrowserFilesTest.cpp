@@ -70,7 +70,7 @@ protected:
 
     const Item& user (const juce::String& name)
     {
-        for (const auto& item : browser->getAllItems())
+        for (const auto& item : browser->getList().getAllItems())
             if (item.isUser && item.name == name)
                 return item;
 
@@ -81,7 +81,7 @@ protected:
 
     bool listed (const juce::String& name) const
     {
-        for (const auto& item : browser->getAllItems())
+        for (const auto& item : browser->getList().getAllItems())
             if (item.name == name)
                 return true;
         return false;
@@ -116,13 +116,13 @@ TEST_F (BrowserFilesTest, RenameThroughTheDialog)
     EXPECT_TRUE (presetFile ("Lead 2").existsAsFile());
     EXPECT_FALSE (presetFile ("Lead").exists());
     EXPECT_TRUE (listed ("Lead 2"));
-    EXPECT_EQ (b.getSelectedKey(), "U:Pad") << "renaming another preset leaves the selection";
+    EXPECT_EQ (b.getList().getSelectedKey(), "U:Pad") << "renaming another preset leaves the selection";
     EXPECT_EQ (topAlert(), nullptr) << "success says nothing";
 
     renameTo (user ("Pad"), "  Soft: Pad ");
     EXPECT_TRUE (presetFile ("Soft Pad").existsAsFile());
-    EXPECT_EQ (b.getSelectedKey(), "U:Soft Pad") << "the selection follows under the final name";
-    ASSERT_NE (b.selectedItem(), nullptr);
+    EXPECT_EQ (b.getList().getSelectedKey(), "U:Soft Pad") << "the selection follows under the final name";
+    ASSERT_NE (b.getList().selectedItem(), nullptr);
 
     // The same name, a blank name or Cancel: nothing is renamed and nothing said.
     renameTo (user ("Soft Pad"), "Soft Pad");
@@ -141,7 +141,7 @@ TEST_F (BrowserFilesTest, ARefusedRenameIsReportedAndChangesNothing)
     const auto odd = presets::presetsFolder().getChildFile ("Back\\slash.kalvex");
     writePreset (odd);
     auto& b = open();
-    const auto rows = b.getAllItems().size();
+    const auto rows = b.getList().getAllItems().size();
 
     struct Case { juce::String from, to; };
     for (const auto& c : { Case { "Lead", "Taken" }, Case { "Back\\slash", "Kick Snare" } })
@@ -156,7 +156,7 @@ TEST_F (BrowserFilesTest, ARefusedRenameIsReportedAndChangesNothing)
         answer (0);
 
         EXPECT_EQ (presets::presetsFolder().getChildFile (c.from + ".kalvex").loadFileAsString(), bytes);
-        EXPECT_EQ (b.getAllItems().size(), rows);
+        EXPECT_EQ (b.getList().getAllItems().size(), rows);
         EXPECT_TRUE (listed (c.from));
     }
 
@@ -168,7 +168,7 @@ TEST_F (BrowserFilesTest, DeleteGoesToTheTrash)
     writePreset (presetFile ("Pad"));
     ASSERT_TRUE (processor.getPlatform().loadUserPreset ("Pad"));
     auto& b = open();
-    EXPECT_EQ (b.getSelectedKey(), "U:Pad");
+    EXPECT_EQ (b.getList().getSelectedKey(), "U:Pad");
 
     // Cancel keeps it.
     b.remove (user ("Pad"));
@@ -239,7 +239,7 @@ TEST_F (BrowserFilesTest, HideAndShowHidden)
     auto& b = open();
     const auto name = kalvex::factoryPresets()[7].name;
     Item row;
-    for (const auto& item : b.getAllItems())
+    for (const auto& item : b.getList().getAllItems())
         if (item.name == name)
             row = item;
 
@@ -252,7 +252,7 @@ TEST_F (BrowserFilesTest, HideAndShowHidden)
     presets::setShowHidden (true);
     b.refresh();
     ASSERT_TRUE (listed (name));
-    for (const auto& item : b.getAllItems())
+    for (const auto& item : b.getList().getAllItems())
         if (item.name == name)
             row = item;
     EXPECT_TRUE (row.hidden);

@@ -47,7 +47,7 @@ struct Host
         c.getFavourites = [this] { return favourites; };
         c.setFavourites = [this] (const juce::StringArray& keys) { favourites = keys; ++favouriteWrites; };
         c.currentKey = [this] { return current; };
-        c.load = [this] (const Item& item) { loads.add (velk::PresetBrowser::keyOf (item)); };
+        c.load = [this] (const Item& item) { loads.add (velk::PresetList::keyOf (item)); };
         c.getRecent = [this] { return recent; };
         c.close = [this] { ++closes; };
         c.getKeepOpen = [this] { return keepOpen; };
@@ -82,7 +82,7 @@ protected:
 
     juce::Point<float> chipPoint (const juce::String& chip) const
     {
-        const auto i = browser->getChips().indexOf (chip);
+        const auto i = browser->getList().getChips().indexOf (chip);
         EXPECT_GE (i, 0) << chip;
         return browser->chipBounds (i).toFloat().getCentre();
     }
@@ -107,8 +107,8 @@ protected:
     juce::StringArray visibleNames() const
     {
         juce::StringArray names;
-        for (const auto& i : browser->visibleItems())
-            names.add (i.name);
+        for (const auto* i : browser->visibleItems())
+            names.add (i->name);
         return names;
     }
 
@@ -121,10 +121,10 @@ TEST_F (BrowserTest, OpensWithTheCurrentPresetInTheThirdRow)
     struct Case { int index; int firstRow; };
     for (const auto c : { Case { 10, 8 }, Case { 1, 0 }, Case { 29, 22 } })
     {
-        host.current = velk::PresetBrowser::keyOf (host.items[(size_t) c.index]);
+        host.current = velk::PresetList::keyOf (host.items[(size_t) c.index]);
         auto& b = open();
         EXPECT_EQ (b.rowsVisible(), 8);
-        EXPECT_EQ (b.getSelectedKey(), host.current);
+        EXPECT_EQ (b.getList().getSelectedKey(), host.current);
         EXPECT_EQ (b.getFirstRow(), c.firstRow) << "current at " << c.index;
     }
 
@@ -144,10 +144,10 @@ TEST_F (BrowserTest, OpensWithTheCurrentPresetInTheThirdRow)
 TEST_F (BrowserTest, ChipsSearchAndTogglesFilterTheList)
 {
     auto& b = open();
-    EXPECT_EQ (b.getChips(), juce::StringArray ({ "All", "Favourites", "Recent", "Bass", "Vocals", "Drums", "User" }));
+    EXPECT_EQ (b.getList().getChips(), juce::StringArray ({ "All", "Favourites", "Recent", "Bass", "Vocals", "Drums", "User" }));
 
     click (b, chipPoint ("Drums"));
-    EXPECT_EQ (b.getCurrentChip(), "Drums");
+    EXPECT_EQ (b.getList().getCurrentChip(), "Drums");
     EXPECT_EQ (visibleNames().size(), 12);
 
     b.getSearchBox().setText ("KICK", true);
@@ -162,14 +162,14 @@ TEST_F (BrowserTest, ChipsSearchAndTogglesFilterTheList)
     // With both kinds shown, USER hides the user presets; then FACTORY cannot hide
     // the factory ones too, and USER shows both again.
     press ("USER");
-    EXPECT_FALSE (b.isShowingUser());
+    EXPECT_FALSE (b.getList().isShowingUser());
     EXPECT_EQ (visibleNames().size(), 26);
     press ("FACTORY");
-    EXPECT_TRUE (b.isShowingFactory());
-    EXPECT_FALSE (b.isShowingUser());
+    EXPECT_TRUE (b.getList().isShowingFactory());
+    EXPECT_FALSE (b.getList().isShowingUser());
     EXPECT_EQ (b.chipCount ("All"), 30) << "counts ignore the toggles";
     press ("USER");
-    EXPECT_TRUE (b.isShowingFactory() && b.isShowingUser());
+    EXPECT_TRUE (b.getList().isShowingFactory() && b.getList().isShowingUser());
 
     // The search text resets the scroll position.
     for (int i = 0; i < 5; ++i)
@@ -183,19 +183,19 @@ TEST_F (BrowserTest, ChipsSearchAndTogglesFilterTheList)
 TEST_F (BrowserTest, Keyboard)
 {
     auto& b = open();
-    EXPECT_EQ (b.getSelectedKey(), "");
+    EXPECT_EQ (b.getList().getSelectedKey(), "");
 
     EXPECT_TRUE (key (b, juce::KeyPress::downKey));
-    EXPECT_EQ (b.getSelectedKey(), "F:Factory 00") << "no selection: Down selects the first visible item";
+    EXPECT_EQ (b.getList().getSelectedKey(), "F:Factory 00") << "no selection: Down selects the first visible item";
     EXPECT_TRUE (key (b, juce::KeyPress::upKey));
-    EXPECT_EQ (b.getSelectedKey(), "F:Factory 00") << "Up on the first stays";
+    EXPECT_EQ (b.getList().getSelectedKey(), "F:Factory 00") << "Up on the first stays";
     EXPECT_TRUE (host.loads.isEmpty()) << "keep-open off: arrows only select";
     EXPECT_FALSE (key (b, juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier));
 
     host.keepOpen = true;
     for (int i = 0; i < 9; ++i)
         key (b, juce::KeyPress::downKey);
-    EXPECT_EQ (b.getSelectedKey(), "F:Factory 09");
+    EXPECT_EQ (b.getList().getSelectedKey(), "F:Factory 09");
     EXPECT_EQ (host.loads.size(), 9) << "keep-open on: each step loads";
     EXPECT_EQ (b.getFirstRow(), 2) << "the selection is scrolled into view";
 
@@ -224,7 +224,7 @@ TEST_F (BrowserTest, ClicksLoadCloseAndToggleFavourites)
     auto& b = open();
 
     click (b, rowPoint (3));
-    EXPECT_EQ (b.getSelectedKey(), "F:Factory 03");
+    EXPECT_EQ (b.getList().getSelectedKey(), "F:Factory 03");
     EXPECT_EQ (host.loads, juce::StringArray ({ "F:Factory 03" }));
     EXPECT_EQ (host.closes, 1) << "keep-open off: a click loads and closes";
 
@@ -237,10 +237,10 @@ TEST_F (BrowserTest, ClicksLoadCloseAndToggleFavourites)
     EXPECT_EQ (host.closes, 2) << "keep-open on: a double click closes";
 
     // The star toggles a favourite and neither selects nor loads.
-    const auto selected = b.getSelectedKey();
+    const auto selected = b.getList().getSelectedKey();
     click (b, starPoint (1));
     EXPECT_EQ (host.favourites, juce::StringArray ({ "F:Factory 01" }));
-    EXPECT_EQ (b.getSelectedKey(), selected);
+    EXPECT_EQ (b.getList().getSelectedKey(), selected);
     EXPECT_EQ (host.loads.size(), 3);
     click (b, starPoint (1));
     EXPECT_TRUE (host.favourites.isEmpty());
@@ -253,7 +253,7 @@ TEST_F (BrowserTest, ClicksLoadCloseAndToggleFavourites)
 
     // A right click selects without loading (its menu opens asynchronously).
     click (b, rowPoint (7), true);
-    EXPECT_EQ (b.getSelectedKey(), "F:Factory 07");
+    EXPECT_EQ (b.getList().getSelectedKey(), "F:Factory 07");
     EXPECT_EQ (host.loads.size(), 3);
     juce::PopupMenu::dismissAllActiveMenus();
     pump (20);
@@ -436,9 +436,9 @@ TEST_F (BrowserTest, RefreshKeepsTheSelectionAndFallsBackToAll)
 
     host.items.resize (26); // every user preset gone
     b.refresh();
-    EXPECT_EQ (b.getCurrentChip(), "User") << "\"User\" is always a chip";
-    EXPECT_EQ (b.getSelectedKey(), "U:Mine 2") << "the key stays";
-    EXPECT_EQ (b.selectedItem(), nullptr);
+    EXPECT_EQ (b.getList().getCurrentChip(), "User") << "\"User\" is always a chip";
+    EXPECT_EQ (b.getList().getSelectedKey(), "U:Mine 2") << "the key stays";
+    EXPECT_EQ (b.getList().selectedItem(), nullptr);
     EXPECT_FALSE (button ("LOAD").isEnabled());
     EXPECT_FALSE (button ("DELETE").isEnabled());
 
@@ -447,6 +447,6 @@ TEST_F (BrowserTest, RefreshKeepsTheSelectionAndFallsBackToAll)
         if (item.category == "Vocals")
             item.category = "Drums";
     b.refresh();
-    EXPECT_EQ (b.getCurrentChip(), "All") << "the chip's last preset went";
+    EXPECT_EQ (b.getList().getCurrentChip(), "All") << "the chip's last preset went";
 }
 } // namespace

@@ -73,7 +73,6 @@ public:
     void refreshRows();
 
     const std::vector<Row>& getRows() const noexcept { return rows; }
-    const AboutInfo& getInfo() const noexcept { return info; }
     bool isChecking() const noexcept { return checking; }
 
     Key& getCheckKey() noexcept { return checkKey; }

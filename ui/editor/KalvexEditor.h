@@ -221,14 +221,12 @@ public:
     void setFileChooserLauncher (std::unique_ptr<FileChooserLauncher> launcher);
 
     //==============================================================================
-    KalvexProcessor& getProcessor() const noexcept { return processor; }
     View& getView() noexcept { return view; }
     velk::TopBar& getTopBar() noexcept { return topBar; }
     vindral::ui::KalvexPanel& getPanel() noexcept { return panel; }
     velk::GlassOverlay* getOverlay() const noexcept { return overlay.get(); }
     velk::MenuLook& getMenuLook() noexcept { return menuLook; }
     velk::online::EditorLink& getEditorLink() noexcept { return editorLink; }
-    velk::FocusKeeper& getFocusKeeper() noexcept { return focusKeeper; }
     juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.get(); }
     juce::FileChooser* getFileChooser() const noexcept { return dialogs.getFileChooser(); }
 

@@ -52,10 +52,8 @@ velk::PresetMetaPlate::Options plateOptions()
 
     options.parseTags = [] (const juce::String& text) { return velk::presets::parseTags (text); };
 
-    for (const auto& row : kalvex::factoryPresets())
-        for (const auto& tag : row.tags)
-            options.knownTags.addIfNotAlreadyThere (tag);
-
+    // Every tag of the factory list once, offered in alphabetical order ignoring case.
+    options.knownTags = kalvex::factoryTags();
     options.knownTags.sort (true);
     return options;
 }

@@ -17,11 +17,6 @@ FallbackTypeface::FallbackTypeface (const juce::String& typefaceName, const juce
     fallbackScale = primaryInfo.emPerHeight() / fallbackInfo.emPerHeight();
 }
 
-bool FallbackTypeface::borrows (juce::juce_wchar c) const noexcept
-{
-    return fallback != nullptr && ! primaryInfo.covers (c) && fallbackInfo.covers (c);
-}
-
 bool FallbackTypeface::borrowsFromSystem (juce::juce_wchar c) const
 {
     const auto source = sourceFor (c);

@@ -27,9 +27,6 @@ public:
                       juce::Typeface::Ptr primary, FontFileInfo primaryInfo,
                       juce::Typeface::Ptr fallback, FontFileInfo fallbackInfo);
 
-    /** True when the character is drawn from the fallback face. */
-    bool borrows (juce::juce_wchar c) const noexcept;
-
     float getAscent() const override;
     float getDescent() const override;
     float getHeightToPointsFactor() const override;

@@ -80,8 +80,8 @@ struct Faces
 
         for (size_t i = 0; i < faces.size(); ++i)
         {
-            const auto blob = findFontData (fileNames[i]);
-            auto plain = makeTypeface (blob);
+            const auto* fileName = faceFileName ((int) i);
+            auto plain = loadTypeface (fileName);
 
             if (plain == nullptr)
                 continue;
@@ -91,14 +91,13 @@ struct Faces
             // the symbols) or the other way round.
             const auto s = boldSymbols[i] ? 1u : 0u;
             faces[i] = new FallbackTypeface (plain->getName() + " + Symbols", plain->getStyle(),
-                                             plain, infoOf (blob), symbolFaces[s], symbolInfos[s]);
+                                             plain, infoOf (findFontData (fileName)), symbolFaces[s], symbolInfos[s]);
         }
 
         if (symbolFaces[0] != nullptr)
         {
-            const auto barlow = findFontData (fileNames[4]);
             symbols = new FallbackTypeface ("Kalvex Symbols", "Regular", symbolFaces[0], symbolInfos[0],
-                                            makeTypeface (barlow), infoOf (barlow));
+                                            loadTypeface (faceFileName (4)), infoOf (findFontData (faceFileName (4))));
         }
     }
 };

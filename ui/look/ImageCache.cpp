@@ -65,15 +65,6 @@ std::optional<juce::Image> ImageCache::find (const juce::String& fileName) const
     return std::nullopt;
 }
 
-void ImageCache::remember (const juce::String& fileName, juce::Image image)
-{
-    juce::Image replaced;
-    const std::lock_guard<std::mutex> guard (lock);
-    auto& entry = images[fileName];
-    replaced = std::move (entry);
-    entry = std::move (image);
-}
-
 size_t ImageCache::size() const
 {
     const std::lock_guard<std::mutex> guard (lock);
@@ -92,33 +83,23 @@ void ImageCache::clear()
     // the images are released here, outside the lock
 }
 
-void ImageCache::retain()
+namespace
 {
-    const std::lock_guard<std::mutex> guard (lock);
-    ++liveProcessors;
-}
-
-void ImageCache::release()
+/** The live processors counted by retain/release. The last release holds the lock
+    until its clear is done, so a processor counted in meanwhile waits, and what its
+    panel decodes stays in the cache. */
+struct LiveProcessors
 {
-    std::map<juce::String, juce::Image> dropped;
+    std::mutex lock;
+    int count = 0;
+};
 
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        jassert (liveProcessors > 0);
-
-        if (liveProcessors > 0 && --liveProcessors == 0)
-        {
-            dropped.swap (images);
-            ++generation;
-        }
-    }
-}
-
-int ImageCache::liveUsers() const
+LiveProcessors& liveProcessors()
 {
-    const std::lock_guard<std::mutex> guard (lock);
-    return liveProcessors;
+    static LiveProcessors live;
+    return live;
 }
+} // namespace
 
 void clearImageCache()
 {
@@ -127,17 +108,26 @@ void clearImageCache()
 
 void retainImageCache()
 {
-    imageCache().retain();
+    auto& live = liveProcessors();
+    const std::lock_guard<std::mutex> guard (live.lock);
+    ++live.count;
 }
 
 void releaseImageCache()
 {
-    imageCache().release();
+    auto& live = liveProcessors();
+    const std::lock_guard<std::mutex> guard (live.lock);
+    jassert (live.count > 0);
+
+    if (live.count > 0 && --live.count == 0)
+        clearImageCache();
 }
 
 int liveImageCacheUsers()
 {
-    return imageCache().liveUsers();
+    auto& live = liveProcessors();
+    const std::lock_guard<std::mutex> guard (live.lock);
+    return live.count;
 }
 
 void installImageCacheCount()

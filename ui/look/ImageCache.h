@@ -10,11 +10,12 @@
 /** The process-wide cache of decoded front-panel images.
 
     Panels look images up on the message thread; the last processor to be destroyed
-    empties the cache from whatever thread destroys it. Every access goes through the
-    cache's own lock, images are handed out as reference-counted copies (a clear never
-    pulls pixels from under a paint), and the live-processor count changes under the
-    same lock as the clear, so a processor created while the last one goes away never
-    loses images decoded for it.
+    empties the cache (clearImageCache) from whatever thread destroys it. Every access
+    goes through the cache's own lock, images are handed out as reference-counted
+    copies (a clear never pulls pixels from under a paint), and the live-processor
+    count changes under a lock that the last processor holds until its clear is done,
+    so a processor created while the last one goes away never loses images decoded
+    for it.
 */
 namespace vindral::ui
 {
@@ -29,28 +30,15 @@ public:
         for a file remembered as missing). Any thread. */
     std::optional<juce::Image> find (const juce::String& fileName) const;
 
-    /** Keeps the image for the file name (a null image: remembered as missing). Any thread. */
-    void remember (const juce::String& fileName, juce::Image image);
-
     /** The number of entries. Any thread. */
     size_t size() const;
 
     /** Removes every entry; the images are released outside the lock. Any thread. */
     void clear();
 
-    /** Counts a live processor. Any thread. */
-    void retain();
-
-    /** Counts a processor less; the last one empties the cache. Any thread. */
-    void release();
-
-    /** The number of live processors counted. Any thread. */
-    int liveUsers() const;
-
 private:
     mutable std::mutex lock;
     std::map<juce::String, juce::Image> images; ///< file name -> image (a null image is remembered too)
-    int liveProcessors = 0;                     ///< guarded by lock
     juce::uint64 generation = 0;                ///< bumped by every clear; guarded by lock
 };
 
@@ -63,7 +51,8 @@ void clearImageCache();
 /** Counts a live processor (its constructor). Any thread. */
 void retainImageCache();
 
-/** Counts a processor less (its destructor); the last one empties the cache. Any thread. */
+/** Counts a processor less (its destructor); the last one empties the cache with
+    clearImageCache. Any thread. */
 void releaseImageCache();
 
 /** The number of live processors counted by retain/release. Any thread. */

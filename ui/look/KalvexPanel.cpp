@@ -2,7 +2,6 @@
 
 #include "Fonts.h"
 #include "ImageCache.h"
-#include "OpaqueCover.h"
 #include "PanelLayout.h"
 #include "Theme.h"
 
@@ -213,9 +212,9 @@ void KalvexPanel::tick (double elapsedSeconds)
 }
 
 //==============================================================================
-KalvexPanel::ShownControl KalvexPanel::lookOf (const Control& control, bool artPresent) const
+PanelRepaintTracker::ControlLook KalvexPanel::lookOf (const Control& control, bool artPresent) const
 {
-    ShownControl look;
+    PanelRepaintTracker::ControlLook look;
     auto& parameter = control.getParameter();
     const auto value = parameter.getValue();
 
@@ -250,33 +249,6 @@ KalvexPanel::ShownControl KalvexPanel::lookOf (const Control& control, bool artP
     return look;
 }
 
-bool KalvexPanel::parametersMoved()
-{
-    const auto& parameters = processor.getParameters();
-    auto moved = (int) seenParameterValues.size() != parameters.size();
-
-    seenParameterValues.resize ((size_t) parameters.size());
-
-    for (int i = 0; i < parameters.size(); ++i)
-    {
-        const auto value = parameters.getUnchecked (i)->getValue();
-
-        if (value != seenParameterValues[(size_t) i])
-        {
-            seenParameterValues[(size_t) i] = value;
-            moved = true;
-        }
-    }
-
-    if (const auto rate = processor.getSampleRate(); rate != seenSampleRate)
-    {
-        seenSampleRate = rate;
-        moved = true;
-    }
-
-    return moved;
-}
-
 std::vector<float> KalvexPanel::shownCurvePoints()
 {
     std::vector<float> points;
@@ -297,120 +269,46 @@ std::vector<float> KalvexPanel::shownCurvePoints()
 void KalvexPanel::refresh()
 {
     const auto artPresent = panelImage ("bg", "jpg", false).isValid();
-    juce::RectangleList<int> dirty;
-    auto everything = false;
 
-    // The dimming touches every lit lamp, the curve and the shape marks; the band
-    // set and the channel mode the curves, their caption and the knobs' bindings.
-    if (dimLevel != shownDimLevel || editingSecondSet != shownSecondSet || channelMode() != shownChannelMode
-        || shownControls.size() != controls.size())
-    {
-        shownDimLevel = dimLevel;
-        shownSecondSet = editingSecondSet;
-        shownChannelMode = channelMode();
-        shownControls.assign (controls.size(), {});
-        shownShapes.assign ((size_t) kalvex::ids::numBands, -1);
-        everything = true;
-    }
+    repaints.begin (dimLevel, editingSecondSet, channelMode(), controls.size());
 
     for (size_t i = 0; i < controls.size(); ++i)
     {
         const auto& control = *controls[i];
-        auto look = lookOf (control, artPresent);
-        auto& shown = shownControls[i];
 
-        if (look.frame != shown.frame || look.value != shown.value)
-            dirty.add (control.getBounds().getUnion (filmstripBox (control.getPartName())).expanded (1));
-
-        if (look.bubbleArea != shown.bubbleArea || look.bubbleText != shown.bubbleText)
-        {
-            dirty.add (shown.bubbleArea);
-            dirty.add (look.bubbleArea);
-        }
-
-        shown = std::move (look);
+        if (repaints.control (i, lookOf (control, artPresent)))
+            repaints.add (control.getBounds().getUnion (filmstripBox (control.getPartName())).expanded (1));
     }
 
     const auto& shapeIds = kalvex::ids::shapes (editingSecondSet ? 1 : 0);
 
     for (int band = 0; band < kalvex::ids::numBands; ++band)
-    {
-        const auto shape = juce::roundToInt (rawValue (shapeIds[(size_t) band]));
-
-        if (shape != shownShapes[(size_t) band])
-        {
-            shownShapes[(size_t) band] = shape;
-            dirty.add (around (shapeMarkMovesWithin (band)));
-        }
-    }
+        if (repaints.shapeMark (band, juce::roundToInt (rawValue (shapeIds[(size_t) band]))))
+            repaints.add (around (shapeMarkMovesWithin (band)));
 
     // The learn pulse changes its alpha on every tick, on every control of the
     // parameter (each lamp of a group).
     if (learningId.isNotEmpty())
         for (const auto& control : controls)
             if (control->getParameter().getParameterID() == learningId)
-                dirty.add (control->getBounds().expanded (4));
+                repaints.add (control->getBounds().expanded (4));
 
     // Any moved parameter may move the curves: look at them only then.
-    if (parametersMoved() || everything)
-    {
-        if (auto points = shownCurvePoints(); points != shownCurve)
-        {
-            shownCurve = std::move (points);
-            dirty.add (around (layoutBox (layout()["screen"]["rect"])));
-        }
-    }
+    if (repaints.curvesMayHaveMoved (processor.getParameters(), processor.getSampleRate()))
+        repaints.curves (shownCurvePoints(), around (layoutBox (layout()["screen"]["rect"])));
 
-    if (everything)
-        dirty = getLocalBounds();
-
-    repaintVisible (dirty);
+    repaintVisible (repaints.finish (getLocalBounds()));
 }
 
-void KalvexPanel::repaintVisible (const juce::RectangleList<int>& areas)
+void KalvexPanel::repaintVisible (juce::RectangleList<int> areas)
 {
     if (areas.isEmpty())
         return;
 
-    auto visible = areas;
-    visible.clipTo (getLocalBounds());
-    visible.subtract (coveredArea());
+    areas.subtract (areaHiddenByCovers (*this));
 
-    for (const auto& area : visible)
+    for (const auto& area : areas)
         repaint (area);
-}
-
-juce::RectangleList<int> KalvexPanel::coveredArea() const
-{
-    juce::RectangleList<int> hidden;
-    auto* parent = getParentComponent();
-
-    if (parent == nullptr)
-        return hidden;
-
-    for (int i = parent->getIndexOfChildComponent (this) + 1; i < parent->getNumChildComponents(); ++i)
-    {
-        auto* sibling = parent->getChildComponent (i);
-        const auto* cover = dynamic_cast<const velk::OpaqueCover*> (sibling);
-
-        if (cover == nullptr || ! sibling->isVisible())
-            continue;
-
-        for (const auto& area : cover->getOpaqueArea())
-        {
-            // Only whole pixels inside the opaque area count: round inwards.
-            const auto a = getLocalPoint (sibling, area.getTopLeft());
-            const auto b = getLocalPoint (sibling, area.getBottomRight());
-            const auto inner = juce::Rectangle<int>::leftTopRightBottom (
-                (int) std::ceil (juce::jmin (a.x, b.x)), (int) std::ceil (juce::jmin (a.y, b.y)),
-                (int) std::floor (juce::jmax (a.x, b.x)), (int) std::floor (juce::jmax (a.y, b.y)));
-
-            if (! inner.isEmpty())
-                hidden.add (inner);
-        }
-    }
-
-    return hidden;
 }
 
 void KalvexPanel::syncControls()

@@ -3,6 +3,7 @@
 #include "core/midi/MidiLearn.h"
 #include "core/params/ParameterGesture.h"
 #include "core/platform/Clock.h"
+#include "PanelRepaintTracker.h"
 #include "ScaledArt.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -152,9 +153,6 @@ public:
     /** The art copies resampled for the scales the panel was painted at. */
     const ScaledArt& getScaledArt() const noexcept { return scaledArt; }
 
-    /** The processor whose parameters the panel shows. */
-    KalvexProcessor& getProcessor() const noexcept { return processor; }
-
     void paint (juce::Graphics& g) override;
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
@@ -170,27 +168,13 @@ private:
     /** The rounded raw value of "stereo": 0 Stereo, 1 L/R, 2 M/S. */
     int channelMode() const;
 
-    /** What one control was last asked to show. */
-    struct ShownControl
-    {
-        int frame = -1;                  ///< knob frame, or 1 for a lit lamp or toggle, 0 for a dark one
-        float value = -1.0f;             ///< normalised value (the vector stand-in draws it directly)
-        juce::String bubbleText;         ///< empty when there is no value bubble
-        juce::Rectangle<int> bubbleArea; ///< where the bubble was painted
-    };
-
     /** What the control shows now; the art shows whole knob frames only, the
         vector stand-in the value itself. */
-    ShownControl lookOf (const Control& control, bool artPresent) const;
-    /** Whether any parameter value (or the sample rate the response depends on) moved
-        since the last call. */
-    bool parametersMoved();
+    PanelRepaintTracker::ControlLook lookOf (const Control& control, bool artPresent) const;
     /** The response curves as they would be painted now (y of every point). */
     std::vector<float> shownCurvePoints();
     /** Repaints the areas, less what covers laid over the panel hide. */
-    void repaintVisible (const juce::RectangleList<int>& areas);
-    /** The area of the panel hidden by opaque covers above it among its siblings. */
-    juce::RectangleList<int> coveredArea() const;
+    void repaintVisible (juce::RectangleList<int> areas);
     void drawArt (juce::Graphics& g, const juce::String& key, const juce::Image& image, juce::Rectangle<int> source,
                   juce::Rectangle<float> destination, int density);
 
@@ -233,15 +217,7 @@ private:
     bool editingSecondSet = false;
     bool controlsBound = false;
 
-    // What the panel last asked to be painted (see `refresh`).
-    std::vector<ShownControl> shownControls;
-    std::vector<int> shownShapes;
-    std::vector<float> seenParameterValues;
-    double seenSampleRate = -1.0;
-    std::vector<float> shownCurve;
-    float shownDimLevel = -1.0f;
-    bool shownSecondSet = false;
-    int shownChannelMode = -1;
+    PanelRepaintTracker repaints; // what the panel last asked to be painted (see `refresh`)
 
     ScaledArt scaledArt;
 

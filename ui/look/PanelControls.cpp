@@ -201,14 +201,8 @@ void KalvexPanel::EditKey::mouseDown (const juce::MouseEvent& e)
     if (e.mods.isRightButtonDown())
         return;
 
-    const auto second = e.getMouseDownX() >= getWidth() / 2 && panel.channelMode() != 0;
-
-    if (second != panel.editingSecondSet)
-    {
-        panel.editingSecondSet = second;
-        panel.controlsBound = false;
-        panel.syncControls();
-    }
+    // The left half picks the first set, the right half the second.
+    panel.setEditSet (e.getMouseDownX() >= getWidth() / 2 ? 1 : 0);
 }
 
 void KalvexPanel::EditKey::paint (juce::Graphics& g)

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 namespace velk
 {
@@ -23,63 +22,6 @@ namespace
     {
         const auto m = key.getModifiers();
         return ! (m.isShiftDown() || m.isCtrlDown() || m.isCommandDown() || m.isAltDown());
-    }
-
-    /** The chip's rule for one item (every chip but "Recent"). */
-    bool passesChip (const PresetBrowser::Item& item, const juce::String& key, const juce::String& chip,
-                     const std::unordered_set<juce::String>& favouriteKeys)
-    {
-        if (chip == "All")         return true;
-        if (chip == "Favourites")  return favouriteKeys.count (key) > 0;
-        if (chip == "Quick Start") return item.order >= 0;
-        if (chip == "User")        return item.isUser;
-        return item.category == chip;
-    }
-
-    /** Indices into the list of what a chip shows for the terms. */
-    std::vector<int> filterList (const std::vector<PresetBrowser::Item>& list, const std::vector<juce::String>& keys,
-                                 const juce::String& chip, const juce::StringArray& terms,
-                                 const juce::StringArray& favouriteKeys, const juce::StringArray& recentKeys)
-    {
-        std::vector<int> result;
-        const auto count = (int) list.size();
-
-        if (chip == "Recent")
-        {
-            // In the order of the recent list; a key listed twice lists its preset twice.
-            for (const auto& key : recentKeys)
-                for (int i = 0; i < count; ++i)
-                    if (keys[(size_t) i] == key && PresetBrowser::matchesTerms (list[(size_t) i], terms))
-                        result.push_back (i);
-
-            return result;
-        }
-
-        std::unordered_set<juce::String> favouriteSet;
-        if (chip == "Favourites")
-            favouriteSet.insert (favouriteKeys.begin(), favouriteKeys.end());
-
-        for (int i = 0; i < count; ++i)
-            if (passesChip (list[(size_t) i], keys[(size_t) i], chip, favouriteSet)
-                && PresetBrowser::matchesTerms (list[(size_t) i], terms))
-                result.push_back (i);
-
-        if (chip == "Quick Start")
-            std::stable_sort (result.begin(), result.end(),
-                              [&list] (int a, int b) { return list[(size_t) a].order < list[(size_t) b].order; });
-
-        return result;
-    }
-
-    std::vector<juce::String> keysOf (const std::vector<PresetBrowser::Item>& list)
-    {
-        std::vector<juce::String> keys;
-        keys.reserve (list.size());
-
-        for (const auto& item : list)
-            keys.push_back (PresetBrowser::keyOf (item));
-
-        return keys;
     }
 } // namespace
 
@@ -97,12 +39,12 @@ PresetBrowser::PresetBrowser (Callbacks callbacksToUse)
     loadButton.accent = true;
 
     // A click hides its kind while both are shown and shows it otherwise.
-    factoryButton.onClick = [this] { setShowFactory (! showFactory); };
-    userButton.onClick = [this] { setShowUser (! showUser); };
+    factoryButton.onClick = [this] { setShowFactory (! list.isShowingFactory()); };
+    userButton.onClick = [this] { setShowUser (! list.isShowingUser()); };
 
     deleteButton.onClick = [this]
     {
-        if (const auto* item = selectedItem(); item != nullptr && item->isUser)
+        if (const auto* item = list.selectedItem(); item != nullptr && item->isUser)
             remove (*item);
     };
 
@@ -147,7 +89,7 @@ PresetBrowser::PresetBrowser (Callbacks callbacksToUse)
 
     setWantsKeyboardFocus (true);
 
-    selectedKey = callbacks.currentKey ? callbacks.currentKey() : juce::String();
+    list.setSelectedKey (callbacks.currentKey ? callbacks.currentKey() : juce::String());
     refresh();
 }
 
@@ -159,160 +101,23 @@ PresetBrowser::~PresetBrowser()
 //==============================================================================
 void PresetBrowser::refresh()
 {
-    allItems = callbacks.items ? callbacks.items() : std::vector<Item>();
-    allKeys = keysOf (allItems);
-    favourites = callbacks.getFavourites ? callbacks.getFavourites() : juce::StringArray();
-    chips = buildCategories (allItems, callbacks.extraCategories, callbacks.showQuickStart);
+    list.setItems (callbacks.items ? callbacks.items() : std::vector<Item>(),
+                   callbacks.getFavourites ? callbacks.getFavourites() : juce::StringArray(),
+                   callbacks.extraCategories, callbacks.showQuickStart);
 
-    if (! chips.contains (currentChip))
-        currentChip = "All";
-
-    clampFirstRow ((int) visibleIndices().size());
+    clampFirstRow ((int) visibleItems().size());
     updateButtons();
 }
 
 //==============================================================================
-juce::String PresetBrowser::keyOf (const Item& item)
+PresetList::Items PresetBrowser::visibleItems() const
 {
-    return (item.isUser ? "U:" : "F:") + item.name;
-}
-
-juce::StringArray PresetBrowser::buildCategories (const std::vector<Item>& list, const juce::StringArray& extra, bool quickStart)
-{
-    juce::StringArray result { "All", "Favourites", "Recent" };
-
-    if (quickStart)
-        result.add ("Quick Start");
-
-    for (const auto& chip : extra)
-        result.addIfNotAlreadyThere (chip);
-
-    for (const auto& item : list)
-        if (! item.isUser && item.category != "Init" && item.category.isNotEmpty())
-            result.addIfNotAlreadyThere (item.category);
-
-    result.removeString ("User");
-    result.add ("User");
-    return result;
-}
-
-juce::StringArray PresetBrowser::searchTerms (const juce::String& text)
-{
-    juce::StringArray terms;
-
-    for (const auto& piece : juce::StringArray::fromTokens (text.trim(), " ", {}))
-    {
-        const auto term = piece.trimCharactersAtStart ("#").trim();
-
-        if (term.isNotEmpty())
-            terms.add (term);
-    }
-
-    return terms;
-}
-
-bool PresetBrowser::matchesTerms (const Item& item, const juce::StringArray& terms)
-{
-    if (terms.isEmpty())
-        return true;
-
-    juce::String joinedTags;
-    bool tagsJoined = false;
-
-    for (const auto& term : terms)
-    {
-        if (item.name.containsIgnoreCase (term) || item.category.containsIgnoreCase (term)
-            || item.description.containsIgnoreCase (term))
-            continue;
-
-        if (! tagsJoined)
-        {
-            joinedTags = item.tags.joinIntoString (" ");
-            tagsJoined = true;
-        }
-
-        if (! joinedTags.containsIgnoreCase (term))
-            return false;
-    }
-
-    return true;
-}
-
-std::vector<PresetBrowser::Item> PresetBrowser::filterItems (const std::vector<Item>& list, const juce::String& chip,
-                                                             const juce::String& searchText, const juce::StringArray& favouriteKeys,
-                                                             const juce::StringArray& recentKeys)
-{
-    std::vector<Item> result;
-
-    for (auto i : filterList (list, keysOf (list), chip, searchTerms (searchText), favouriteKeys, recentKeys))
-        result.push_back (list[(size_t) i]);
-
-    return result;
-}
-
-juce::String PresetBrowser::tagsText (const Item& item)
-{
-    juce::StringArray parts;
-
-    for (const auto& tag : item.tags)
-        if (const auto trimmed = tag.trim(); trimmed.isNotEmpty())
-            parts.add ("#" + trimmed.toLowerCase());
-
-    return parts.joinIntoString (" ");
-}
-
-//==============================================================================
-std::vector<int> PresetBrowser::filterIndices (const juce::String& chip, const juce::StringArray& terms,
-                                               const juce::StringArray& recent) const
-{
-    return filterList (allItems, allKeys, chip, terms, favourites, recent);
-}
-
-std::vector<int> PresetBrowser::visibleIndices() const
-{
-    auto indices = filterIndices (currentChip, searchTerms (searchBox.getText()), recentKeys());
-
-    if (! showFactory || ! showUser)
-        indices.erase (std::remove_if (indices.begin(), indices.end(), [this] (int i)
-                       {
-                           return allItems[(size_t) i].isUser ? ! showUser : ! showFactory;
-                       }),
-                       indices.end());
-
-    return indices;
-}
-
-std::vector<PresetBrowser::Item> PresetBrowser::visibleItems() const
-{
-    std::vector<Item> result;
-
-    for (auto i : visibleIndices())
-        result.push_back (allItems[(size_t) i]);
-
-    return result;
-}
-
-int PresetBrowser::indexOfKey (const std::vector<int>& indices, const juce::String& key) const
-{
-    for (size_t i = 0; i < indices.size(); ++i)
-        if (allKeys[(size_t) indices[i]] == key)
-            return (int) i;
-
-    return -1;
+    return list.visibleItems (searchBox.getText(), recentKeys());
 }
 
 int PresetBrowser::chipCount (const juce::String& chip) const
 {
-    return (int) filterIndices (chip, {}, recentKeys()).size();
-}
-
-const PresetBrowser::Item* PresetBrowser::selectedItem() const
-{
-    for (size_t i = 0; i < allItems.size(); ++i)
-        if (allKeys[i] == selectedKey)
-            return &allItems[i];
-
-    return nullptr;
+    return list.chipCount (chip, recentKeys());
 }
 
 bool PresetBrowser::keepOpen() const
@@ -328,18 +133,18 @@ juce::StringArray PresetBrowser::recentKeys() const
 //==============================================================================
 void PresetBrowser::select (const Item& item)
 {
-    setSelectedKey (keyOf (item));
+    setSelectedKey (PresetList::keyOf (item));
 }
 
 void PresetBrowser::setSelectedKey (const juce::String& key)
 {
-    selectedKey = key;
+    list.setSelectedKey (key);
     updateButtons();
 }
 
 void PresetBrowser::loadSelected()
 {
-    if (const auto* item = selectedItem(); item != nullptr && callbacks.load)
+    if (const auto* item = list.selectedItem(); item != nullptr && callbacks.load)
     {
         const auto copy = *item; // the callback may refresh the list under it
         callbacks.load (copy);
@@ -358,49 +163,43 @@ void PresetBrowser::activate (const Item& item)
 
 void PresetBrowser::toggleFavourite (const Item& item)
 {
-    const auto key = keyOf (item);
-
-    if (favourites.contains (key))
-        favourites.removeString (key);
-    else
-        favourites.add (key);
+    list.toggleFavourite (item);
 
     if (callbacks.setFavourites)
-        callbacks.setFavourites (favourites);
+        callbacks.setFavourites (list.getFavourites());
 
     repaint();
 }
 
 void PresetBrowser::selectChip (const juce::String& chip)
 {
-    if (! chips.contains (chip))
+    if (! list.selectChip (chip))
         return;
 
-    currentChip = chip;
     firstRow = 0;
     repaint();
 }
 
 void PresetBrowser::setShowFactory (bool on)
 {
-    showFactory = on || ! showUser;
+    list.setShowFactory (on);
     firstRow = 0;
     updateButtons();
 }
 
 void PresetBrowser::setShowUser (bool on)
 {
-    showUser = on || ! showFactory;
+    list.setShowUser (on);
     firstRow = 0;
     updateButtons();
 }
 
 void PresetBrowser::updateButtons()
 {
-    factoryButton.lit = showFactory;
-    userButton.lit = showUser;
+    factoryButton.lit = list.isShowingFactory();
+    userButton.lit = list.isShowingUser();
 
-    const auto* item = selectedItem();
+    const auto* item = list.selectedItem();
     deleteButton.setEnabled (item != nullptr && item->isUser);
     loadButton.setEnabled (item != nullptr);
 
@@ -420,7 +219,8 @@ void PresetBrowser::clampFirstRow (int visibleCount)
 //==============================================================================
 int PresetBrowser::rowsVisible() const
 {
-    return std::max (1, (int) ((float) (getHeight() - fixedHeight) / (float) rowPitch));
+    // The rows fill the list below its column headings.
+    return std::max (1, (int) ((float) (listBounds().getHeight() - (rowsTop - listTop)) / (float) rowPitch));
 }
 
 juce::Rectangle<int> PresetBrowser::chipBounds (int index) const
@@ -440,7 +240,7 @@ juce::Rectangle<int> PresetBrowser::listBounds() const
 
 juce::Rectangle<float> PresetBrowser::scrollThumb() const
 {
-    const auto n = (int) visibleIndices().size();
+    const auto n = (int) visibleItems().size();
     const auto rows = rowsVisible();
 
     if (n <= rows)
@@ -454,7 +254,7 @@ juce::Rectangle<float> PresetBrowser::scrollThumb() const
 
 juce::Rectangle<int> PresetBrowser::scrollTrack() const
 {
-    if ((int) visibleIndices().size() <= rowsVisible())
+    if ((int) visibleItems().size() <= rowsVisible())
         return {};
 
     return { getWidth() - rowRightMargin, rowsTop, rowRightMargin - scrollTrackRightEdge, rowPitch * rowsVisible() };
@@ -465,7 +265,7 @@ int PresetBrowser::rowAt (juce::Point<int> p) const
     if (p.x < rowX || p.x >= getWidth() - rowRightMargin)
         return -1;
 
-    const auto n = (int) visibleIndices().size();
+    const auto n = (int) visibleItems().size();
 
     for (int r = 0; r < rowsVisible() && firstRow + r < n; ++r)
         if (p.y >= rowsTop + rowPitch * r && p.y < rowsTop + rowHeight + rowPitch * r)
@@ -494,7 +294,7 @@ void PresetBrowser::resized()
     deleteButton.setBounds (saveAsButton.getX() - deleteWidth - footerKeyGap, y, deleteWidth, footerKeyHeight);
     keepOpenButton.setBounds (deleteButton.getX() - keepOpenWidth - footerKeyGap, y, keepOpenWidth, footerKeyHeight);
 
-    const auto visible = visibleIndices();
+    const auto visible = visibleItems();
 
     if (! firstSized && h > 0)
     {
@@ -502,7 +302,7 @@ void PresetBrowser::resized()
 
         // The current preset opens in the third row.
         for (size_t i = 0; i < visible.size(); ++i)
-            if (allKeys[(size_t) visible[i]] == selectedKey)
+            if (PresetList::hasKey (*visible[i], list.getSelectedKey()))
                 firstRow = (int) i - 2;
     }
 
@@ -518,7 +318,7 @@ bool PresetBrowser::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    const auto visible = visibleIndices();
+    const auto visible = visibleItems();
     const auto n = (int) visible.size();
 
     if (n == 0)
@@ -532,12 +332,12 @@ bool PresetBrowser::keyPressed (const juce::KeyPress& key)
         if (! withoutModifiers (key))
             return false;
 
-        auto i = indexOfKey (visible, selectedKey);
+        auto i = PresetList::indexOfKey (visible, list.getSelectedKey());
         if (i < 0)
             i = n;
 
         const auto m = i < n ? juce::jlimit (0, n - 1, i + (up ? -1 : 1)) : 0;
-        const auto item = allItems[(size_t) visible[(size_t) m]];
+        const auto item = *visible[(size_t) m];
         select (item);
 
         if (keepOpen())
@@ -567,6 +367,8 @@ void PresetBrowser::mouseDown (const juce::MouseEvent& e)
 {
     const auto p = e.getPosition();
 
+    const auto& chips = list.getChips();
+
     for (int i = 0; i < chips.size(); ++i)
     {
         if (chipBounds (i).contains (p))
@@ -586,7 +388,7 @@ void PresetBrowser::mouseDown (const juce::MouseEvent& e)
         }
         else if (e.mods.isLeftButtonDown())
         {
-            const auto n = (int) visibleIndices().size();
+            const auto n = (int) visibleItems().size();
             const auto rows = rowsVisible();
             firstRow = juce::jlimit (0, std::max (0, n - rows), firstRow + ((float) p.y < thumb.getY() ? -rows : rows));
             repaint();
@@ -600,7 +402,7 @@ void PresetBrowser::mouseDown (const juce::MouseEvent& e)
     if (r < 0)
         return;
 
-    const auto item = visibleItems()[(size_t) r];
+    const auto item = *visibleItems()[(size_t) r]; // a copy: its actions may refresh the list
 
     if (e.mods.isRightButtonDown())
     {
@@ -620,7 +422,7 @@ void PresetBrowser::mouseDrag (const juce::MouseEvent& e)
     if (thumbGrab < 0.0f)
         return;
 
-    const auto n = (int) visibleIndices().size();
+    const auto n = (int) visibleItems().size();
     const auto rows = rowsVisible();
     const auto thumb = scrollThumb();
     const auto travel = (float) (rowPitch * rows) - thumb.getHeight();
@@ -661,6 +463,8 @@ void PresetBrowser::mouseMove (const juce::MouseEvent& e)
     const auto p = e.getPosition();
     auto chip = -1;
 
+    const auto& chips = list.getChips();
+
     for (int i = 0; i < chips.size() && chip < 0; ++i)
         if (chipBounds (i).contains (p))
             chip = i;
@@ -685,7 +489,7 @@ void PresetBrowser::mouseExit (const juce::MouseEvent&)
 
 void PresetBrowser::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
-    const auto n = (int) visibleIndices().size();
+    const auto n = (int) visibleItems().size();
     firstRow = juce::jlimit (0, std::max (0, n - rowsVisible()), firstRow + (wheel.deltaY < 0.0f ? 1 : -1));
     repaint();
 }
@@ -695,10 +499,10 @@ juce::String PresetBrowser::getTooltip()
     if (hoverRow < 0)
         return {};
 
-    const auto visible = visibleIndices();
+    const auto visible = visibleItems();
     const auto i = firstRow + hoverRow;
 
-    return i < (int) visible.size() ? allItems[(size_t) visible[(size_t) i]].description : juce::String();
+    return i < (int) visible.size() ? visible[(size_t) i]->description : juce::String();
 }
 
 void PresetBrowser::textEditorTextChanged (juce::TextEditor&)
@@ -739,7 +543,7 @@ juce::PopupMenu PresetBrowser::rowMenu (const Item& item)
         b.repaint();
     }));
 
-    menu.addItem (favourites.contains (keyOf (item)) ? "Remove from favourites" : "Add to favourites",
+    menu.addItem (list.isFavourite (item) ? "Remove from favourites" : "Add to favourites",
                   act ([item] (PresetBrowser& b) { b.toggleFavourite (item); }));
 
     if (item.isUser)
@@ -830,8 +634,8 @@ void PresetBrowser::rename (const Item& item)
 
         const auto finalName = safe->callbacks.renamePreset (item, text);
 
-        if (finalName.isNotEmpty() && keyOf (item) == safe->selectedKey)
-            safe->selectedKey = "U:" + finalName;
+        if (finalName.isNotEmpty() && PresetList::hasKey (item, safe->list.getSelectedKey()))
+            safe->list.setSelectedKey ("U:" + finalName);
 
         safe->refresh();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/look/GlassOverlay.h"
+#include "ui/presets/PresetList.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,10 +16,12 @@ namespace velk
     the KEEP OPEN, DELETE, SAVE AS... and LOAD keys.
 
     The browser holds no preset data of its own: every list and every action goes
-    through a member of `Callbacks`; an empty member switches its feature off. The
-    selection is a preset key ("U:" or "F:" followed by the name), so it survives
-    filtering, searching and `refresh`. The browser never closes or deletes itself:
-    every closing path calls `Callbacks::close` and the owner decides.
+    through a member of `Callbacks`; an empty member switches its feature off. What
+    it lists, the chips, the selection and the toggles live in its list model
+    (PresetList); the browser lays them out, paints them and turns keys, clicks,
+    the wheel, the scroll bar and its dialogs into changes of them. The browser never
+    closes or deletes itself: every closing path calls `Callbacks::close` and the
+    owner decides.
 
     Message thread only.
 */
@@ -28,19 +31,7 @@ class PresetBrowser : public juce::Component,
 {
 public:
     /** One row of the list. */
-    struct Item
-    {
-        bool isUser = false;           ///< user preset (true) or factory preset (false)
-        int index = 0;                 ///< position in the factory table or the user file list (carried only)
-        juce::String name;
-        juce::String category;
-        juce::String description;      ///< one line, may be empty
-        juce::StringArray tags;
-        bool hidden = false;           ///< a hidden factory preset, listed while hidden presets are shown
-        int order = -1;                ///< position in the quick-start list, -1 when not there
-        juce::String summary;          ///< one-line settings summary
-        juce::String chip;             ///< text of the chip column, may be empty
-    };
+    using Item = PresetList::Item;
 
     /** The colours of a row's chip. */
     struct ChipLook
@@ -102,51 +93,18 @@ public:
     void rename (const Item& item);
 
     //==============================================================================
-    // The list rules, free of any browser state.
+    /** The list model: rows, chips, favourites, the current chip, the selection and
+        the toggles. */
+    const PresetList& getList() const noexcept { return list; }
 
-    /** "U:" + name for a user item, "F:" + name for a factory item. */
-    static juce::String keyOf (const Item& item);
-
-    /** "All", "Favourites", "Recent", ["Quick Start"], the extra chips, the factory
-        categories in list order (not "Init"), then "User" last; each once. */
-    static juce::StringArray buildCategories (const std::vector<Item>& list, const juce::StringArray& extra, bool quickStart);
-
-    /** The search text trimmed and split at spaces, leading '#' removed, empty terms dropped. */
-    static juce::StringArray searchTerms (const juce::String& text);
-
-    /** True when every term occurs, ignoring case, in the name, category,
-        description or the tags joined by spaces. */
-    static bool matchesTerms (const Item& item, const juce::StringArray& terms);
-
-    /** The items a chip and a search text show (see the chip rules in the source). */
-    static std::vector<Item> filterItems (const std::vector<Item>& list, const juce::String& chip,
-                                          const juce::String& searchText, const juce::StringArray& favouriteKeys,
-                                          const juce::StringArray& recentKeys);
-
-    /** "#tag" for every non-blank tag, trimmed and lower-cased, joined by spaces. */
-    static juce::String tagsText (const Item& item);
-
-    //==============================================================================
-    // State, for the owner and for tests.
-
-    const std::vector<Item>& getAllItems() const noexcept { return allItems; }
-    const juce::StringArray& getChips() const noexcept { return chips; }
-    const juce::StringArray& getFavouriteKeys() const noexcept { return favourites; }
-    const juce::String& getCurrentChip() const noexcept { return currentChip; }
-    const juce::String& getSelectedKey() const noexcept { return selectedKey; }
-    int getFirstRow() const noexcept { return firstRow; }
-    bool isShowingFactory() const noexcept { return showFactory; }
-    bool isShowingUser() const noexcept { return showUser; }
     juce::TextEditor& getSearchBox() noexcept { return searchBox; }
+    int getFirstRow() const noexcept { return firstRow; }
 
     /** The list as the browser shows it now: current chip, search, toggles. */
-    std::vector<Item> visibleItems() const;
+    PresetList::Items visibleItems() const;
 
     /** How many items the chip holds, whatever the search and the toggles. */
     int chipCount (const juce::String& chip) const;
-
-    /** The first item whose key is the selected key, or null. */
-    const Item* selectedItem() const;
 
     void select (const Item& item);
     void setSelectedKey (const juce::String& key);
@@ -162,6 +120,7 @@ public:
     int rowsVisible() const;
     juce::Rectangle<int> chipBounds (int index) const;
     juce::Rectangle<int> rowBounds (int drawnRow) const;
+    /** Where the column headings and the rows are, the scroll bar beside them. */
     juce::Rectangle<int> listBounds() const;
     /** The index in the visible list of the row under the point, or -1. */
     int rowAt (juce::Point<int> position) const;
@@ -191,13 +150,6 @@ public:
     void textEditorEscapeKeyPressed (juce::TextEditor&) override;
 
 private:
-    /** Indices into allItems of what a chip shows for a search (before the toggles). */
-    std::vector<int> filterIndices (const juce::String& chip, const juce::StringArray& terms,
-                                    const juce::StringArray& recentKeys) const;
-    /** Indices into allItems of the visible list. */
-    std::vector<int> visibleIndices() const;
-    int indexOfKey (const std::vector<int>& indices, const juce::String& key) const;
-
     bool keepOpen() const;
     juce::StringArray recentKeys() const;
     void updateButtons();
@@ -215,22 +167,15 @@ private:
     };
 
     Callbacks callbacks;
-    std::vector<Item> allItems;
-    juce::StringArray chips;
-    juce::StringArray favourites;
-    juce::String currentChip { "All" };
-    juce::String selectedKey;
+    PresetList list;
     juce::TextEditor searchBox;
     Key factoryButton { "FACTORY" }, userButton { "USER" }, deleteButton { "DELETE" },
                 saveAsButton { "SAVE AS..." }, loadButton { "LOAD" }, keepOpenButton { "KEEP OPEN" };
-    bool showFactory = true, showUser = true;
     bool firstSized = false;
     int firstRow = 0;
     int hoverChip = -1;
     int hoverRow = -1;
     float thumbGrab = -1.0f; // while the thumb is dragged: where it was grabbed, from its top
-
-    std::vector<juce::String> allKeys; // keyOf each item of allItems, made by refresh
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };

@@ -17,7 +17,6 @@ constexpr int starCellWidth = 34;
 constexpr int nameTextInset = 4;      // the name column's text starts this far inside the column
 constexpr int headingHeight = 26, headingRuleY = 136;
 constexpr int ruleX = 250;            // the rule between chips and list
-constexpr int fixedHeight = listTop + listBottomMargin + (rowsTop - listTop); // everything above, below and around the rows
 constexpr float corner = 6.0f;        // chips and rows
 
 // Chips of the chip column.

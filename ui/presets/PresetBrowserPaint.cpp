@@ -59,7 +59,7 @@ void PresetBrowser::paint (juce::Graphics& g)
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
     const auto accent = glassAccentColour();
-    const auto recent = recentKeys();
+    const auto& chips = list.getChips();
 
     // 1. The panel behind chips and list.
     {
@@ -101,7 +101,7 @@ void PresetBrowser::paint (juce::Graphics& g)
     for (int i = 0; i < chips.size(); ++i)
     {
         const auto y = (float) (listTop + chipPitch * i);
-        const auto isCurrent = chips[i] == currentChip;
+        const auto isCurrent = chips[i] == list.getCurrentChip();
 
         if (isCurrent || i == hoverChip)
         {
@@ -113,14 +113,14 @@ void PresetBrowser::paint (juce::Graphics& g)
         text (g, chips[i], { (float) (chipX + chipTextInset), y, chipTextWidth, (float) chipHeight }, chipLabelFont,
               isCurrent ? theme::creamTint : theme::creamTint.withAlpha (0.92f), juce::Justification::centredLeft, false);
 
-        const auto count = (int) filterIndices (chips[i], {}, recent).size();
-        text (g, juce::String (count), { (float) chipX, y, chipTextWidth, (float) chipHeight }, chipCountFont,
+        text (g, juce::String (chipCount (chips[i])), { (float) chipX, y, chipTextWidth, (float) chipHeight }, chipCountFont,
               theme::fogTint.withAlpha (0.8f), juce::Justification::centredRight, false);
     }
 
     // 5. The rule between chips and list.
     g.setColour (theme::mist.withAlpha (0.08f));
-    g.fillRect (juce::Rectangle<float> ((float) ruleX, (float) listTop, 1.0f, h - (float) (listTop + listBottomMargin)));
+    const auto listArea = listBounds();
+    g.fillRect (juce::Rectangle<float> ((float) ruleX, (float) listArea.getY(), 1.0f, (float) listArea.getHeight()));
 
     // 6. Column headings.
     const Columns columns (getWidth(), callbacks.extraColumnTitle.isNotEmpty());
@@ -145,20 +145,21 @@ void PresetBrowser::paint (juce::Graphics& g)
     }
 
     // 7. The rows that fit; nothing else of the list is drawn.
-    const auto visible = visibleIndices();
+    const auto visible = visibleItems();
     const auto n = (int) visible.size();
     const auto rows = rowsVisible();
 
     for (int r = 0; r < rows && firstRow + r < n; ++r)
-        paintRow (g, r, allItems[(size_t) visible[(size_t) (firstRow + r)]], accent);
+        paintRow (g, r, *visible[(size_t) (firstRow + r)], accent);
 
     // 8. The empty list's hint, or the scroll bar.
     if (n == 0)
     {
-        const auto hint = currentChip == "Favourites" ? "Click a star to add favourites"
-                        : currentChip == "User"       ? "Save a preset to see it here"
-                        : currentChip == "Recent"     ? "Presets you load show up here"
-                                                      : "No presets match";
+        const auto& chip = list.getCurrentChip();
+        const auto hint = chip == "Favourites" ? "Click a star to add favourites"
+                        : chip == "User"       ? "Save a preset to see it here"
+                        : chip == "Recent"     ? "Presets you load show up here"
+                                               : "No presets match";
         text (g, hint, { (float) rowX, (float) rowsTop, columns.rowWidth, emptyHintHeight }, fonts::font (1, 17.0f, 0.0f),
               theme::fogTint, juce::Justification::centred, false);
     }
@@ -175,23 +176,20 @@ void PresetBrowser::paint (juce::Graphics& g)
     const auto footerWidth = keepOpenButton.isVisible()
                                ? juce::jmin ((float) keepOpenButton.getX() - footerTextOffset, footerTextMaxWidth)
                                : footerTextMaxWidth;
-    const auto* selected = selectedItem();
+    const auto* selected = list.selectedItem();
 
     if (selected != nullptr && (selected->description.isNotEmpty() || ! selected->tags.isEmpty()))
     {
         const auto line = selected->description.isNotEmpty() ? selected->description : selected->name;
         text (g, line, { (float) sideMargin, h - descriptionTop, footerWidth, footerLineHeight }, fonts::font (1, 16.0f, 0.03f),
               alphaByte (theme::creamTint, 217), juce::Justification::bottomLeft, true);
-        text (g, tagsText (*selected).replace (" #", "  #"),
+        text (g, PresetList::tagsText (*selected).replace (" #", "  #"),
               { (float) sideMargin, h - footerLineHeight, footerWidth, footerLineHeight }, fonts::font (1, 14.0f, 0.04f),
               theme::fogTint, juce::Justification::topLeft, true);
     }
     else
     {
-        int factory = 0, user = 0;
-        for (const auto& item : allItems)
-            ++(item.isUser ? user : factory);
-
+        const auto factory = list.countOf (false), user = list.countOf (true);
         const auto counts = juce::String (factory) + juce::String (juce::CharPointer_UTF8 (" factory \xc2\xb7 "))
                           + juce::String (user) + juce::String (juce::CharPointer_UTF8 (" user \xc2\xb7 Double-click to load"));
         text (g, counts, { (float) sideMargin, h - footerTop, footerWidth, footerTop }, fonts::font (1, 16.0f, 0.03f),
@@ -203,11 +201,10 @@ void PresetBrowser::paintRow (juce::Graphics& g, int r, const Item& item, juce::
 {
     const Columns columns (getWidth(), callbacks.extraColumnTitle.isNotEmpty());
     const auto y = (float) (rowsTop + rowPitch * r);
-    const auto key = keyOf (item);
     const auto left = juce::Justification::centredLeft;
 
     // Background: selected, or under the mouse.
-    if (key == selectedKey)
+    if (PresetList::hasKey (item, list.getSelectedKey()))
     {
         g.setColour (accent.withAlpha (0.3f));
         g.fillRoundedRectangle (rowBounds (r).toFloat(), corner);
@@ -222,7 +219,7 @@ void PresetBrowser::paintRow (juce::Graphics& g, int r, const Item& item, juce::
     }
 
     // Star.
-    const auto favourite = favourites.contains (key);
+    const auto favourite = list.isFavourite (item);
     text (g, juce::String (juce::CharPointer_UTF8 (favourite ? "\xe2\x98\x85" : "\xe2\x98\x86")),
           { (float) rowX, y, juce::jmin (columns.rowWidth, (float) starCellWidth), (float) rowHeight },
           fonts::font (2, 19.0f, 0.0f), favourite ? theme::gold : theme::hazeTint.withAlpha (0.8f),

@@ -425,11 +425,6 @@ PresetMetaPlate::TagRow PresetMetaPlate::tagRowLayout() const
     return row;
 }
 
-juce::Rectangle<float> PresetMetaPlate::addTagArea() const
-{
-    return tagRowLayout().rects.back();
-}
-
 void PresetMetaPlate::resized()
 {
     const auto origin = cardOrigin().toFloat();

@@ -138,7 +138,6 @@ private:
     juce::Rectangle<float> inCard (float x, float y, float w, float h) const;
     /** A button's area: its right edge and its label. */
     juce::Rectangle<float> buttonArea (float right, const juce::String& label) const;
-    juce::Rectangle<float> addTagArea() const;
     void activateTagEntry();
     /** Empties the tag entry: its text, its undo history and its value object. */
     void clearTagEntry();

@@ -5,6 +5,7 @@
 
 #include "ui/look/DrawingParts.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/GlassOverlay.h"
 #include "ui/look/Theme.h"
 
 #include <cmath>
@@ -112,7 +113,7 @@ void PresetMetaPlate::paint (juce::Graphics& g)
 
     // 2. The card's shadow.
     const auto shape = roundedPath (card, 10.0f);
-    parts::dropShadow (g, shape, juce::Colours::black.withAlpha (0.73f), 0.0f, 18.0f, 40.0f);
+    parts::dropShadow (g, shape, shadeColour (0.73f), 0.0f, 18.0f, 40.0f);
 
     // 3. Inside the card: the view again, its gradients and fine vertical lines.
     {
@@ -140,7 +141,7 @@ void PresetMetaPlate::paint (juce::Graphics& g)
     parts::innerShadow (g, shape, theme::mist.withAlpha (0.28f), 0.0f, 1.0f, 0.0f);
     g.setColour (theme::mist.withAlpha (0.12f));
     g.drawRoundedRectangle (juce::Rectangle<float> (1.5f, 1.5f, 477.0f, 293.0f) + origin, 9.0f, 1.0f);
-    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.setColour (shadeColour (0.6f));
     g.drawRoundedRectangle (juce::Rectangle<float> (0.5f, 0.5f, 479.0f, 295.0f) + origin, 10.0f, 1.0f);
 
     // 5. Screws.
