@@ -356,20 +356,28 @@ TEST (PresetRace, TwoProcessesSetOneDamagedSettingsFileAside)
                 emptyFolder (velk::settings::folder());
                 ASSERT_TRUE (file.replaceWithText ("damaged in round " + juce::String (round)));
             },
-            [&] (int, int)
+            [&] (int racer, int round)
             {
-                const velk::settings::SharedSettingsFile settings (file, velk::settings::options(),
-                                                                   velk::settings::damagedFileName);
-                return outcomeOf (! settings.isMemoryOnly());
+                velk::settings::SharedSettingsFile settings (file, velk::settings::options(),
+                                                             velk::settings::damagedFileName);
+                settings.setValue ("racer" + juce::String (racer), round);
+                return outcomeOf (true);
             },
-            [&] (int round, const int (&outcomes)[2])
+            [&] (int round, const int (&)[2])
             {
-                EXPECT_EQ (outcomes[0] + outcomes[1], 2) << "both go on with their settings saved";
-
                 const auto aside = file.getSiblingFile (velk::settings::damagedFileName);
                 EXPECT_EQ (aside.loadFileAsString(), "damaged in round " + juce::String (round)) << "kept once, whole";
-                EXPECT_FALSE (file.exists());
-                EXPECT_EQ (velk::settings::folder().findChildFiles (juce::File::findFiles, false, "settings*").size(), 1)
+                EXPECT_EQ (velk::settings::folder().findChildFiles (juce::File::findFiles, false, "settings.damaged*").size(), 1)
                     << "no second copy, no file replaced";
+
+                // Both go on with their settings saved: each one's change is in the file.
+                const auto xml = juce::XmlDocument::parse (file);
+                ASSERT_NE (xml, nullptr) << "the settings file was written whole";
+                for (const auto* racer : { "racer0", "racer1" })
+                {
+                    const auto* value = xml->getChildByAttribute ("name", racer);
+                    ASSERT_NE (value, nullptr) << racer << "'s change was not saved";
+                    EXPECT_EQ (value->getStringAttribute ("val"), juce::String (round));
+                }
             } });
 }
