@@ -10,7 +10,6 @@
 #include "core/log/Log.h"
 
 #include <map>
-#include <optional>
 #include <vector>
 
 namespace vindral
@@ -48,19 +47,10 @@ void Platform::getState (juce::MemoryBlock& destination)
         restored = lastRestored;
     }
 
-    // A program the host has chosen is the state from then on, even while its switch
-    // still waits for the message thread or the declick gate.
-    const auto ahead = programAhead.load();
-    auto id = identity();
-    std::optional<juce::NamedValueSet> aheadValues;
-
-    if (const auto& list = kalvex::factoryPresets();
-        ahead >= 0 && (size_t) ahead < list.size() && ahead != loadedFactoryRow.load())
-    {
-        const auto& row = list[(size_t) ahead];
-        id = { row.name, 0, id.slot };
-        aheadValues = velk::presets::valuesFromFactoryRow (row);
-    }
+    // What the host has been told: the loaded preset and the parameters' values. A
+    // switch that still waits for the declick gate is not the state yet; its values
+    // reach the host when it lands.
+    const auto id = identity();
 
     juce::ValueTree state (stateType);
     state.setProperty (detail::stateVersionProperty, 1, nullptr);
@@ -80,14 +70,7 @@ void Platform::getState (juce::MemoryBlock& destination)
         juce::ValueTree child (detail::paramType);
         child.setProperty (detail::idProperty, paramId, nullptr);
 
-        auto now = parameter->getValue();
-
-        // The value the program's switch will give it (excluded parameters keep theirs).
-        if (aheadValues.has_value() && ! velk::presets::isExcluded (paramId))
-        {
-            const auto& range = parameter->getNormalisableRange();
-            now = range.convertTo0to1 (range.snapToLegalValue (velk::presets::plainValueFor (*parameter, *aheadValues)));
-        }
+        const auto now = parameter->getValue();
 
         const auto stored = restored.getChildWithProperty (detail::idProperty, paramId)
                                 .getProperty (detail::valueProperty);
@@ -146,7 +129,6 @@ void Platform::setState (const void* data, int sizeInBytes)
 {
     cancelPendingUpdate();
     pendingProgram.store (-1);
-    programAhead.store (-1);
 
     auto state = readStateTree (data, sizeInBytes);
 
@@ -382,12 +364,17 @@ void Platform::setCurrentProgram (int index)
     if ((size_t) (unsigned) index >= kalvex::factoryPresets().size())
         return;
 
-    programAhead.store (index);
     pendingProgram.exchange (index);
 
-    if (onMessageThread())
+    // On the host's thread, inside its call: the switch runs here (holding the message
+    // thread's lock when this is not the message thread), so that the host is told of
+    // the program's values before its call returns, on its own thread. A host that
+    // reads the state next gets what it has been told. Only when the message thread
+    // cannot be had in time does the program go over to it through the asynchronous
+    // update.
+    if (onMessageThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         takePendingProgram();
-    else
+    else if (! runWithMessageThreadLocked ([this] { takePendingProgram(); }, detail::messageLockWaitMs))
         triggerAsyncUpdate();
 }
 } // namespace vindral
