@@ -559,15 +559,29 @@ void Platform::timerCallback()
         && undoManager.getNumActionsInCurrentTransaction() > detail::maxActionsPerTransaction)
         undoManager.beginNewTransaction();
 
-    if (! armed)
-        return;
+    if (armed && armedSwitchMayRun())
+        runDeferred();
+}
 
+bool Platform::armedSwitchMayRun() const noexcept
+{
+    // Once the gate is silent, once audio stops being live, or after the time-out.
     const auto timeout = std::max (3.0 * blockDuration.load() + 5.0, 200.0);
+    return gate.hasBeenSilentFor (requestedGeneration) || ! isAudioLive() || clock.nowMs() - armTime > timeout;
+}
 
-    if (! gate.hasBeenSilentFor (requestedGeneration) && isAudioLive() && clock.nowMs() - armTime <= timeout)
-        return;
+void Platform::landArmedSwitch()
+{
+    // The message thread's lock is held here, so the platform's timer cannot run the
+    // queue: wait for the gate as the timer would, and run it. The real time-out
+    // below only matters to a clock that does not move.
+    const auto giveUp = juce::Time::getMillisecondCounterHiRes() + 1000.0;
 
-    runDeferred();
+    while (armed && ! armedSwitchMayRun() && juce::Time::getMillisecondCounterHiRes() < giveUp)
+        juce::Thread::sleep (1);
+
+    if (armed)
+        runDeferred();
 }
 
 void Platform::handleAsyncUpdate()

@@ -228,8 +228,11 @@ public:
         holding its lock; a bounded wait, after which it is handed over to the
         asynchronous update): with no audio live the switch lands at once, so the
         parameters hold the program's values when the host's call returns. While audio
-        is live the switch waits for the declick gate like any preset load; until it
-        lands getState writes the values and preset that were current before it. */
+        is live the switch waits for the declick gate like any preset load: on the
+        message thread it lands later, from the platform's timer; off it, the call
+        waits for the gate (at most the switch's time-out) and the switch lands before
+        it returns. Until a switch lands getState writes the values and preset that
+        were current before it. */
     void setCurrentProgram (int index);
 
     //==============================================================================
@@ -312,6 +315,8 @@ private:
     void undoNow (bool isRedo);
     void writeParametersBack();
     void releaseArmedSwitch();
+    bool armedSwitchMayRun() const noexcept;
+    void landArmedSwitch();
     void takePendingProgram();
 
     /** Runs the action on this thread while holding the message thread's lock, unless

@@ -366,15 +366,17 @@ void Platform::setCurrentProgram (int index)
 
     pendingProgram.exchange (index);
 
-    // On the host's thread, inside its call: the switch runs here (holding the message
-    // thread's lock when this is not the message thread), so that the host is told of
-    // the program's values before its call returns, on its own thread. A host that
-    // reads the state next gets what it has been told. Only when the message thread
-    // cannot be had in time does the program go over to it through the asynchronous
-    // update.
+    // On the host's thread, inside its call: the switch runs here, so that the host is
+    // told of the program's values before its call returns, on its own thread, and a
+    // host that reads the state next gets what it has been told. Off the message
+    // thread this holds the message thread's lock, and a switch that waits for the
+    // declick gate lands here too: the message thread may be none of the host's, and
+    // the host must not hear of the values from there, later. Only when the message
+    // thread cannot be had in time does the program go over to it through the
+    // asynchronous update.
     if (onMessageThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         takePendingProgram();
-    else if (! runWithMessageThreadLocked ([this] { takePendingProgram(); }, detail::messageLockWaitMs))
+    else if (! runWithMessageThreadLocked ([this] { takePendingProgram(); landArmedSwitch(); }, detail::messageLockWaitMs))
         triggerAsyncUpdate();
 }
 } // namespace vindral
