@@ -128,6 +128,7 @@ pick_in() { # $1 track: bypass it when asked, pick its preset, check Ardour answ
     else
         fail "$1: Ardour's GUI does not answer after the preset was picked"
         backtrace
+        kill -9 "$ardour_pid" # a hung Ardour does not end on a polite signal
         gui_end
     fi
 }
@@ -156,7 +157,14 @@ done
 kill "$ardour_pid"
 wait "$ardour_pid" 2>/dev/null
 gui_start_ardour
-if save; then pass "the session opened again and saved"; else fail "the session opened again did not save"; backtrace; gui_end; fi
+if save; then
+    pass "the session opened again and saved"
+else
+    fail "the session opened again did not save"
+    backtrace
+    kill -9 "$ardour_pid"
+    gui_end
+fi
 n=0
 for track in One Two Three Four; do
     n=$((n + 1))
