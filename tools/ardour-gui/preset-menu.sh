@@ -11,7 +11,9 @@
 # backtrace is printed), the plug-in must hold that preset (its state names it and
 # holds its values), Ardour must show it (its preset label) and hold the values
 # the plug-in holds, and the session, saved, closed and opened again, must read
-# the same (preset, state, Ardour's values).
+# the same (preset, state, Ardour's values). Last, a preset of Ardour's own ("New
+# Preset..."), loaded from the same menu over another program with the editor
+# open: Ardour loads it as a state, and must stay responsive too.
 #
 # The cases with the editor closed come first: until an editor gives the plug-in
 # Ardour's run loop, the plug-in's messages run on a thread of its own.
@@ -59,17 +61,20 @@ save() {
     return 1
 }
 
-# A right click on the track's plug-in, Presets, then the preset's row. The
-# submenu opens beside the context menu, its rows 18 pixels apart from y 78.
-pick() { # $1 track
+# A right click on the track's plug-in, Presets, then the row at y ($2) of the
+# submenu, which opens beside the context menu: "New Preset..." at 26, the presets
+# 18 pixels apart from 78 (from 97 once Ardour has a preset of its own, below
+# "Delete the current preset").
+menu_row() { # $1 track, $2 y
     local x=${strip[$1]} y=${PLUGIN_Y:-235}
     xdotool mousemove "$x" "$y" click 3
     sleep 1
     xdotool mousemove $((x + 43)) $((y + 8)) sleep 0.5 \
             mousemove $((x + 300)) $((y + 8)) sleep 0.3 \
-            mousemove $((x + 351)) $((78 + 18 * ${row[$1]})) sleep 0.3 click 1
+            mousemove $((x + 351)) "$2" sleep 0.3 click 1
     sleep 2
 }
+pick() { menu_row "$1" $((78 + 18 * ${row[$1]})); } # $1 track: its factory preset
 
 # What the saved session holds for the n-th KALVEX EQ (1..4, in track order):
 # "label|modified|presetName|bypass|a50|ardour's A 50|the state's PARAM values|
@@ -151,6 +156,41 @@ n=0
 for track in One Two Three Four; do
     n=$((n + 1))
     check_track "$track" "$n"
+done
+
+# A preset of Ardour's own, saved from the menu while "One" holds its factory
+# preset; then another program; then that preset again.
+menu_row One 26
+if dialog=$(window "^New Preset" 10); then
+    xdotool windowactivate --sync "$dialog" type --delay 50 "AAA Mine"
+    xdotool key Return
+    sleep 2
+else
+    fail "Ardour's New Preset dialog did not open"
+fi
+menu_row One $((115 + 18 * ${row[Two]})) # "Drums - Drum Bus Weight", below "AAA Mine"
+menu_row One 97                           # "AAA Mine"
+shot picked-own
+if save; then
+    pass "One: Ardour answers after loading a preset of its own (a state) with the editor open"
+else
+    fail "One: Ardour's GUI does not answer after loading a preset of its own"
+    backtrace
+    kill -9 "$ardour_pid"
+    gui_end
+fi
+IFS='|' read -r label _ name _ a50 ardour _ <<<"$(read_plugin 1)"
+if [ "$label" = "AAA Mine" ] && [ "$name" = "${preset[One]#* - }" ] \
+    && awk -v p="$a50" -v h="$ardour" 'BEGIN { d = (p + 8) / 16 - h; exit !(h != "" && d < 1e-4 && d > -1e-4) }'; then
+    pass "One: Ardour's own preset brought back the state it saved (${name}, A 50 $a50 dB, Ardour $ardour)"
+else
+    fail "One: after Ardour's own preset: label \"$label\", plug-in \"$name\", A 50 $a50 dB, Ardour ${ardour:-nothing}"
+fi
+
+n=0
+for track in One Two Three Four; do
+    n=$((n + 1))
+    first[$track]=$(read_plugin "$n")
 done
 
 # Closed and opened again: the same presets, states and values.
