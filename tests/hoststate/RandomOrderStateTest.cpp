@@ -60,6 +60,7 @@ TEST_P (RandomOrderState, EveryParameterTheHostSeesIsBackAfterTheRestore)
     const auto moved = GetParam().moved;
 
     std::vector<juce::AudioProcessorParameter*> fuzzed, checked;
+    juce::AudioProcessorParameter* programFuzzed = nullptr;
 
     for (auto* p : plugin->getParameters())
     {
@@ -69,7 +70,12 @@ TEST_P (RandomOrderState, EveryParameterTheHostSeesIsBackAfterTheRestore)
         const auto program = isProgramParameter (*p);
 
         if (moved == Moved::everything || (moved == Moved::programOnly) == program)
-            fuzzed.push_back (p);
+        {
+            if (program)
+                programFuzzed = p;
+            else
+                fuzzed.push_back (p);
+        }
 
         // Values the host keeps as it set them, while the plug-in snaps them to a
         // step: only the fine-grained ones compare (the program's own value the host
@@ -78,7 +84,7 @@ TEST_P (RandomOrderState, EveryParameterTheHostSeesIsBackAfterTheRestore)
             checked.push_back (p);
     }
 
-    ASSERT_FALSE (fuzzed.empty());
+    ASSERT_TRUE (! fuzzed.empty() || programFuzzed != nullptr);
     ASSERT_GE (checked.size(), 14u) << "the band gains at least";
 
     std::atomic<bool> finished { false };
@@ -93,6 +99,19 @@ TEST_P (RandomOrderState, EveryParameterTheHostSeesIsBackAfterTheRestore)
             for (auto* p : fuzzed)
                 for (int i = 0; i < 5; ++i)
                     p->setValue (random.nextFloat());
+
+            // The program last, once the host has handed the other values on (a state
+            // read flushes its queue). JUCE's host keeps a value it queued and hands it
+            // on after a program that landed meanwhile, while it keeps the program's
+            // value as the one it holds: a race inside the host, whatever the plug-in.
+            if (programFuzzed != nullptr)
+            {
+                juce::MemoryBlock scratch;
+                onMessageThread ([&] { plugin->getStateInformation (scratch); });
+
+                for (int i = 0; i < 5; ++i)
+                    programFuzzed->setValue (random.nextFloat());
+            }
 
             juce::MemoryBlock state;
             onMessageThread ([&] { plugin->getStateInformation (state); });

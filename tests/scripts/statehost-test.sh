@@ -16,6 +16,7 @@ work=$3
 [ -f "$source_dir/statehost.cpp" ] ||
     { echo "Skipped: no statehost at $source_dir (the shared tools folder beside the repository)"; exit 77; }
 [ -d "$bundle" ] || { echo "Skipped: no built bundle at $bundle"; exit 77; }
+bundle=$(cd "$bundle" && pwd) # JUCE finds the module inside by the bundle's own name
 
 mkdir -p "$work"
 cmake -S "$source_dir" -B "$work/build" -DCMAKE_BUILD_TYPE=Release >"$work/configure.log" 2>&1 ||
