@@ -271,8 +271,11 @@ TEST_P (HostCallThreads, ProgramsLandAndTheHostHearsOfThemOnlyOnItsThreadNeverRe
     velk::settings::file()->setValue (velk::settings::keys::quickStartSeen, true);
     velk::settings::file()->saveIfNeeded();
 
-    // The host's side outlives the instance, which is told to leave it.
-    Vst3Module module;
+    // The module stays loaded until the process ends: this thread has used the
+    // plug-in's thread-local storage (JUCE's wrapper keeps flags there), which
+    // LeakSanitizer cannot read at exit once the library is unloaded. The host's
+    // side outlives the instance, which is told to leave it.
+    static auto& module = *new Vst3Module();
     ASSERT_NE (module.factory(), nullptr);
     SharedRunLoop loop;
     ThreadRecordingHandler handler;
