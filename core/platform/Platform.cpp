@@ -3,7 +3,6 @@
 #include "core/factory/FactoryPresets.h"
 #include "core/params/ParameterIds.h"
 #include "core/platform/Clock.h"
-#include "core/platform/HostProgramApply.h"
 #include "core/platform/PlatformDetail.h"
 #include "core/params/ValueCompare.h"
 #include "core/presets/Presets.h"
@@ -11,19 +10,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace vindral
 {
 // The block timing crosses from the audio thread without a lock.
 static_assert (std::atomic<double>::is_always_lock_free);
-
-namespace
-{
-// How many applies of a host's program are under way on this thread (see isApplyingHostProgram).
-thread_local int hostProgramApplies = 0;
-} // namespace
-
-bool isApplyingHostProgram() noexcept { return hostProgramApplies > 0; }
 
 //==============================================================================
 class Platform::IdentityAction final : public juce::UndoableAction
@@ -217,13 +211,6 @@ void Platform::applyTarget (const Target& target, const Identity& newIdentity, c
         velk::presets::applyValues (tree, target.values);
     }
 
-    // The host's program has landed: the state now follows the parameters again.
-    if (newIdentity.bank == 0)
-    {
-        auto expected = kalvex::factoryPresetIndex (newIdentity.name);
-        programAhead.compare_exchange_strong (expected, -1);
-    }
-
     flushTransaction();
 }
 
@@ -235,18 +222,8 @@ void Platform::applyPreset (const Target& target)
 
 void Platform::load (const Target& target)
 {
-    // Any other preset chosen since supersedes the host's program.
-    if (! takingProgram)
-        programAhead.store (-1);
-
-    // The host's program stays the host's when the switch waits for the gate.
     const auto changes = velk::presets::countDifferences (tree, target.values);
-    enqueue ([this, copy = target, fromHost = takingProgram]
-             {
-                 const juce::ScopedValueSetter<int> scope (hostProgramApplies, hostProgramApplies + (fromHost ? 1 : 0));
-                 applyPreset (copy);
-             },
-             changes > 0);
+    enqueue ([this, copy = target] { applyPreset (copy); }, changes > 0);
 }
 
 bool Platform::loadFactory (int index, bool markRecent)
@@ -582,15 +559,29 @@ void Platform::timerCallback()
         && undoManager.getNumActionsInCurrentTransaction() > detail::maxActionsPerTransaction)
         undoManager.beginNewTransaction();
 
-    if (! armed)
-        return;
+    if (armed && armedSwitchMayRun())
+        runDeferred();
+}
 
+bool Platform::armedSwitchMayRun() const noexcept
+{
+    // Once the gate is silent, once audio stops being live, or after the time-out.
     const auto timeout = std::max (3.0 * blockDuration.load() + 5.0, 200.0);
+    return gate.hasBeenSilentFor (requestedGeneration) || ! isAudioLive() || clock.nowMs() - armTime > timeout;
+}
 
-    if (! gate.hasBeenSilentFor (requestedGeneration) && isAudioLive() && clock.nowMs() - armTime <= timeout)
-        return;
+void Platform::landArmedSwitch()
+{
+    // The message thread's lock is held here, so the platform's timer cannot run the
+    // queue: wait for the gate as the timer would, and run it. The real time-out
+    // below only matters to a clock that does not move.
+    const auto giveUp = juce::Time::getMillisecondCounterHiRes() + 1000.0;
 
-    runDeferred();
+    while (armed && ! armedSwitchMayRun() && juce::Time::getMillisecondCounterHiRes() < giveUp)
+        juce::Thread::sleep (1);
+
+    if (armed)
+        runDeferred();
 }
 
 void Platform::handleAsyncUpdate()
@@ -605,14 +596,43 @@ void Platform::takePendingProgram()
     if (index < 0)
         return;
 
-    if (index == loadedFactoryRow.load())
+    if (index != loadedFactoryRow.load())
+        loadFactory (index, false);
+}
+
+bool Platform::runWithMessageThreadLocked (const std::function<void()>& action, int timeoutMs)
+{
+    // JUCE's lock waits for the message thread without end; a watchman gives up
+    // the wait after the time-out, so a message thread that waits for this thread
+    // cannot dead-lock with it.
+    const juce::MessageManager::Lock messageLock;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool settled = false;
+
+    std::thread watchman ([&]
     {
-        auto expected = index;
-        programAhead.compare_exchange_strong (expected, -1);
-        return;
+        std::unique_lock<std::mutex> guard (mutex);
+
+        if (! finished.wait_for (guard, std::chrono::milliseconds (timeoutMs), [&] { return settled; }))
+            messageLock.abort();
+    });
+
+    const auto locked = messageLock.tryEnter();
+
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        settled = true;
     }
 
-    const juce::ScopedValueSetter<bool> taking (takingProgram, true);
-    loadFactory (index, false);
+    finished.notify_one();
+    watchman.join();
+
+    if (! locked)
+        return false;
+
+    action();
+    messageLock.exit();
+    return true;
 }
 } // namespace vindral

@@ -28,11 +28,12 @@ namespace vindral
     has faded the output out, and everything queued behind it runs in order.
 
     The state blob and host program changes may arrive on any thread the host uses.
-    Whatever arrives off the message thread is carried over to it: a restore runs on
-    the message thread while the calling thread waits for it, and a program change is
-    handed over through an atomic and the asynchronous update. The undo manager, the
-    parameter tree's state, the queue and the slots are therefore only ever changed
-    on the message thread.
+    A restore that arrives off the message thread runs on the message thread while
+    the calling thread waits for it; a program change runs on the calling thread
+    while it holds the message thread's lock (handed over through an atomic and the
+    asynchronous update only when that lock cannot be had in time). The undo manager,
+    the parameter tree's state, the queue and the slots are therefore only ever
+    changed on the message thread, or while its lock is held.
 */
 class Platform : public juce::AudioProcessorListener,
                  public juce::Timer,
@@ -221,10 +222,17 @@ public:
         empty outside the list. */
     juce::String programName (int index) const;
 
-    /** Any thread: loads factory row `index` unless that row is the loaded preset (so
-        "Init" loads over a user or file preset); off the message thread it is handed
-        over to the asynchronous update. Until the switch has landed, getState already
-        writes the program's name and values, as the host expects after its change. */
+    /** Any thread but the audio thread: loads factory row `index` unless that row is
+        the loaded preset (so "Init" loads over a user or file preset). The load runs
+        before this returns, on the calling thread (off the message thread while
+        holding its lock; a bounded wait, after which it is handed over to the
+        asynchronous update): with no audio live the switch lands at once, so the
+        parameters hold the program's values when the host's call returns. While audio
+        is live the switch waits for the declick gate like any preset load: on the
+        message thread it lands later, from the platform's timer; off it, the call
+        waits for the gate (at most the switch's time-out) and the switch lands before
+        it returns. Until a switch lands getState writes the values and preset that
+        were current before it. */
     void setCurrentProgram (int index);
 
     //==============================================================================
@@ -307,7 +315,13 @@ private:
     void undoNow (bool isRedo);
     void writeParametersBack();
     void releaseArmedSwitch();
+    bool armedSwitchMayRun() const noexcept;
+    void landArmedSwitch();
     void takePendingProgram();
+
+    /** Runs the action on this thread while holding the message thread's lock, unless
+        the lock cannot be had within timeoutMs; returns whether it ran. */
+    static bool runWithMessageThreadLocked (const std::function<void()>& action, int timeoutMs);
 
     juce::ValueTree readStateTree (const void* data, int sizeInBytes) const;
     void restore (juce::ValueTree state);
@@ -334,8 +348,6 @@ private:
     std::atomic<int> programIndex { 0 };
     std::atomic<int> loadedFactoryRow { 0 };   // -1 while a user or file preset is loaded
     std::atomic<int> pendingProgram { -1 };
-    std::atomic<int> programAhead { -1 };   // a host program chosen and not yet applied, or -1
-    bool takingProgram = false;             // message thread: the load under way is the host's program
     std::atomic<float> uiScale { 0.0f };
     std::atomic<int> openGestures { 0 };
 

@@ -34,6 +34,9 @@ inline constexpr int maxActionsPerTransaction = 255;
 /** How long a host thread waits for its restore to run on the message thread. */
 inline constexpr int restoreWaitMs = 2000;
 
+/** How long a host thread waits for the message thread's lock to switch a program. */
+inline constexpr int messageLockWaitMs = 2000;
+
 inline const juce::Identifier paramType { "PARAM" };
 inline const juce::Identifier midiType { "MIDI" };
 inline const juce::Identifier idProperty { "id" };

@@ -13,7 +13,6 @@
 #include <cmath>
 #include <limits>
 #include <map>
-#include <optional>
 #include <vector>
 
 namespace vindral
@@ -51,19 +50,10 @@ void Platform::getState (juce::MemoryBlock& destination)
         restored = lastRestored;
     }
 
-    // A program the host has chosen is the state from then on, even while its switch
-    // still waits for the message thread or the declick gate.
-    const auto ahead = programAhead.load();
-    auto id = identity();
-    std::optional<juce::NamedValueSet> aheadValues;
-
-    if (const auto& list = kalvex::factoryPresets();
-        ahead >= 0 && (size_t) ahead < list.size() && ahead != loadedFactoryRow.load())
-    {
-        const auto& row = list[(size_t) ahead];
-        id = { row.name, 0, id.slot };
-        aheadValues = velk::presets::valuesFromFactoryRow (row);
-    }
+    // What the host has been told: the loaded preset and the parameters' values. A
+    // switch that still waits for the declick gate is not the state yet; its values
+    // reach the host when it lands.
+    const auto id = identity();
 
     juce::ValueTree state (stateType);
     state.setProperty (detail::stateVersionProperty, 1, nullptr);
@@ -83,14 +73,7 @@ void Platform::getState (juce::MemoryBlock& destination)
         juce::ValueTree child (detail::paramType);
         child.setProperty (detail::idProperty, paramId, nullptr);
 
-        auto now = parameter->getValue();
-
-        // The value the program's switch will give it (excluded parameters keep theirs).
-        if (aheadValues.has_value() && ! velk::presets::isExcluded (paramId))
-        {
-            const auto& range = parameter->getNormalisableRange();
-            now = range.convertTo0to1 (range.snapToLegalValue (velk::presets::plainValueFor (*parameter, *aheadValues)));
-        }
+        const auto now = parameter->getValue();
 
         const auto stored = restored.getChildWithProperty (detail::idProperty, paramId)
                                 .getProperty (detail::valueProperty);
@@ -149,7 +132,6 @@ void Platform::setState (const void* data, int sizeInBytes)
 {
     cancelPendingUpdate();
     pendingProgram.store (-1);
-    programAhead.store (-1);
 
     auto state = readStateTree (data, sizeInBytes);
 
@@ -401,12 +383,19 @@ void Platform::setCurrentProgram (int index)
     if ((size_t) (unsigned) index >= kalvex::factoryPresets().size())
         return;
 
-    programAhead.store (index);
     pendingProgram.exchange (index);
 
-    if (onMessageThread())
+    // On the host's thread, inside its call: the switch runs here, so that the host is
+    // told of the program's values before its call returns, on its own thread, and a
+    // host that reads the state next gets what it has been told. Off the message
+    // thread this holds the message thread's lock, and a switch that waits for the
+    // declick gate lands here too: the message thread may be none of the host's, and
+    // the host must not hear of the values from there, later. Only when the message
+    // thread cannot be had in time does the program go over to it through the
+    // asynchronous update.
+    if (onMessageThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         takePendingProgram();
-    else
+    else if (! runWithMessageThreadLocked ([this] { takePendingProgram(); landArmedSwitch(); }, detail::messageLockWaitMs))
         triggerAsyncUpdate();
 }
 } // namespace vindral

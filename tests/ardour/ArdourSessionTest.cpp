@@ -8,7 +8,7 @@
 // the sources and regions are written into the session file) and turns the
 // plug-in state of "Preset" into a user preset. play_session.lua reopens the
 // session, chooses "Init" from Ardour's list of the plug-in's programs on
-// "Preset", and records both outputs of the other three tracks through Ardour's
+// "Preset" (then, with the plug-in bypassed, a factory preset), and records both outputs of the other three tracks through Ardour's
 // own routing; the test measures both tones on every output.
 
 #include "core/KalvexProcessor.h"
@@ -509,12 +509,23 @@ TEST_F (Ardour, StereoAndMonoTracksProcessAndTheSessionReopensWithItsSettings)
 
     EXPECT_EQ (linesStartingWith (played.output, "reopened").size(), 4u) << played.output;
 
-    // "Init" from Ardour's program list replaced the user preset.
+    // "Init" from Ardour's program list replaced the user preset, while audio ran:
+    // Ardour holds its values as soon as its load returns (the plug-in faded to
+    // silence and switched inside Ardour's call), and still later.
     const auto program = linesStartingWith (played.output, "program");
     ASSERT_EQ (program.size(), 1u) << played.output;
     EXPECT_EQ (program[0][1], "Init");
     EXPECT_NEAR (program[0][3].getFloatValue(), boosted, 1.0e-5f);
-    EXPECT_NEAR (program[0][4].getFloatValue(), a800->convertTo0to1 (0.0f), 1.0e-5f) << "\"Init\" did not load";
+    EXPECT_NEAR (program[0][4].getFloatValue(), a800->convertTo0to1 (0.0f), 1.0e-5f) << "not at once";
+    EXPECT_NEAR (program[0][5].getFloatValue(), a800->convertTo0to1 (0.0f), 1.0e-5f) << "\"Init\" did not load";
+
+    // The same with the plug-in bypassed, a factory preset ("A 50" +3 dB).
+    auto* a50 = reference.getParameterTree().getParameter ("a50");
+    const auto bypassed = linesStartingWith (played.output, "bypassed");
+    ASSERT_EQ (bypassed.size(), 1u) << played.output;
+    EXPECT_NEAR (bypassed[0][bypassed[0].size() - 3].getFloatValue(), a50->convertTo0to1 (0.0f), 1.0e-5f) << bypassed[0].joinIntoString (" ");
+    EXPECT_NEAR (bypassed[0][bypassed[0].size() - 2].getFloatValue(), a50->convertTo0to1 (3.0f), 1.0e-5f) << "not at once";
+    EXPECT_NEAR (bypassed[0][bypassed[0].size() - 1].getFloatValue(), a50->convertTo0to1 (3.0f), 1.0e-5f);
 
     SessionFile saved (sessionFolder.getChildFile (sessionName + ".ardour"));
     ASSERT_TRUE (saved.isValid());
@@ -523,7 +534,7 @@ TEST_F (Ardour, StereoAndMonoTracksProcessAndTheSessionReopensWithItsSettings)
     ASSERT_TRUE (savedChunk.has_value());
     const auto savedState = savedChunk->state();
     ASSERT_NE (savedState, nullptr);
-    EXPECT_EQ (savedState->getStringAttribute ("presetName"), "Init");
+    EXPECT_EQ (savedState->getStringAttribute ("presetName"), "Drum Bus Weight");
     EXPECT_EQ (savedState->getStringAttribute ("presetBank"), "factory");
 
     // Both outputs of every track: the tone boosted at 800 Hz, untouched at 50 Hz.

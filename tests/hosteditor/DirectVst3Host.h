@@ -157,6 +157,7 @@ public:
     juce::MemoryBlock componentState() const;
 
     Steinberg::IPlugView* getView() const noexcept { return view; }
+    Steinberg::Vst::IComponent* getComponent() const noexcept { return component; }
     Steinberg::Vst::IEditController* getController() const noexcept { return controller; }
 
 private:

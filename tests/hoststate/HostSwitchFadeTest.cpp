@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using namespace kalvex::test;
 
@@ -105,14 +107,29 @@ protected:
         ASSERT_NE (plugin, nullptr);
     }
 
-    /** 0.6 s of sine in real time; the program changes before block 150. */
+    /** 0.6 s of sine in real time on an audio thread of its own; the host's thread
+        (this one) changes the program as the render reaches block 150, and its call
+        may take as long as the plug-in's fade to silence. */
     juce::AudioBuffer<float> renderWithProgramChange (int program)
     {
-        return renderInRealTime (*plugin, steadySine (0.6), blockSize, rate, [&] (int block, juce::MidiBuffer&)
+        std::atomic<bool> reached { false };
+        juce::AudioBuffer<float> output;
+
+        std::thread audio ([&]
         {
-            if (block == requestBlock)
-                plugin->setCurrentProgram (program);
+            output = renderInRealTime (*plugin, steadySine (0.6), blockSize, rate, [&] (int block, juce::MidiBuffer&)
+            {
+                if (block == requestBlock)
+                    reached = true;
+            });
         });
+
+        while (! reached)
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
+
+        plugin->setCurrentProgram (program);
+        audio.join();
+        return output;
     }
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;

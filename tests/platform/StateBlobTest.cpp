@@ -404,8 +404,31 @@ TEST_F (StateBlob, InitLoadsOverAPresetThatIsNoFactoryRow)
     EXPECT_GT (hostDisplay.programChanges, notificationsBefore);
 }
 
-TEST_F (StateBlob, ProgramSelectedOnAnotherThreadLoadsOnTheMessageThread)
+TEST_F (StateBlob, ProgramSelectedOnAnotherThreadHasLoadedWhenTheCallReturns)
 {
+    // The message thread runs its loop; the host's thread takes its lock and loads
+    // the program there, so the host can be told inside its call.
+    std::atomic<bool> finished { false };
+    std::thread host ([&]
+    {
+        processor.setCurrentProgram (5);
+        EXPECT_EQ (platform.presetName(), "Silky Top") << "loaded before the host's call returned";
+        EXPECT_FLOAT_EQ (plain ("a12k"), 5.0f);
+        finished = true;
+    });
+
+    while (! finished)
+        pump (5);
+
+    host.join();
+    EXPECT_EQ (processor.getCurrentProgram(), 5);
+    EXPECT_EQ (undoManager().getUndoDescription(), "Preset: Silky Top");
+}
+
+TEST_F (StateBlob, ProgramSelectedWhileTheMessageThreadWaitsForTheHostLoadsThereLater)
+{
+    // The message thread waits for the host's thread (here: for it to end), so its
+    // lock cannot be had: after a bounded wait the program goes over to it.
     std::thread host ([this] { processor.setCurrentProgram (5); });
     host.join();
 
@@ -422,12 +445,27 @@ TEST_F (StateBlob, ProgramSelectedOnAnotherThreadLoadsOnTheMessageThread)
 
 TEST_F (StateBlob, ARestoreCancelsAProgramChangeStillOnItsWay)
 {
+    // A program on its way to the message thread (which could not be had in time),
+    // then a restore: the restore wins; a program after it loads.
     const auto init = save();
     std::thread host ([&] { processor.setCurrentProgram (5); });
     host.join();
     restore (init);
     pump (100);
     EXPECT_EQ (platform.presetName(), "Init");
+
+    std::atomic<bool> finished { false };
+    std::thread later ([&]
+    {
+        processor.setCurrentProgram (7);
+        finished = true;
+    });
+
+    while (! finished)
+        pump (5);
+
+    later.join();
+    EXPECT_EQ (platform.presetName(), kalvex::factoryPresets()[7].name) << "a program after the restore is not lost";
 }
 
 TEST_F (StateBlob, RestoreFromAHostThreadIsDoneWhenTheCallReturns)
