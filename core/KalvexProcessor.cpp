@@ -116,7 +116,7 @@ int KalvexProcessor::getNumPrograms() { return platform->numPrograms(); }
 // JUCE's VST3 wrapper passes a host's program choice on only when it differs from
 // this, so while a user or file preset is loaded no program (-1) is reported, and
 // choosing "Init" from the host's list loads it.
-int KalvexProcessor::getCurrentProgram() { return platform->hostProgram(); }
+int KalvexProcessor::getCurrentProgram() { return platform->currentProgram(); }
 void KalvexProcessor::setCurrentProgram (int index) { platform->setCurrentProgram (index); }
 const juce::String KalvexProcessor::getProgramName (int index) { return platform->programName (index); }
 void KalvexProcessor::changeProgramName (int, const juce::String&) {}

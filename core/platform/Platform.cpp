@@ -134,7 +134,6 @@ void Platform::setIdentity (const Identity& newIdentity, bool notifyHost)
     }
 
     const auto row = newIdentity.bank == 0 ? kalvex::factoryPresetIndex (newIdentity.name) : -1;
-    programIndex.store (juce::jmax (0, row));
     const auto previous = loadedFactoryRow.exchange (row);
 
     broadcaster.sendChangeMessage();

@@ -210,13 +210,11 @@ public:
     /** Any thread: the host programs are the factory list ("Init" and 59 presets). */
     int numPrograms() const;
 
-    /** Any thread: the factory row of the loaded preset, 0 for "Init", user and file presets. */
-    int currentProgram() const noexcept { return programIndex.load(); }
-
     /** Any thread: the program the host is shown: the factory row of the loaded preset,
-        or -1 while no factory row is loaded (a user or file preset), so that choosing
-        any program from the host's list, "Init" included, is a change. */
-    int hostProgram() const noexcept { return loadedFactoryRow.load(); }
+        or -1 while no factory row is loaded (a user or file preset, or a factory name
+        that is no row), so that choosing any program from the host's list, "Init"
+        included, is a change. */
+    int currentProgram() const noexcept { return loadedFactoryRow.load(); }
 
     /** Any thread: "Init" for 0, otherwise the row's category, " - " and its name;
         empty outside the list. */
@@ -345,7 +343,6 @@ private:
     juce::MemoryBlock restoreInFlight;   // a host blob handed to the message thread, not yet restored
     juce::uint64 restoreTicket = 0;
 
-    std::atomic<int> programIndex { 0 };
     std::atomic<int> loadedFactoryRow { 0 };   // -1 while a user or file preset is loaded
     std::atomic<int> pendingProgram { -1 };
     std::atomic<float> uiScale { 0.0f };

@@ -241,7 +241,7 @@ void Platform::restore (juce::ValueTree state)
 
     // What the host sees before the restore, to tell it of a change only when there is one.
     const auto identityBefore = identity();
-    const auto programBefore = hostProgram();
+    const auto programBefore = currentProgram();
     std::vector<float> valuesBefore;
 
     for (auto* parameter : parameters)
@@ -337,7 +337,6 @@ void Platform::restore (juce::ValueTree state)
     }
 
     const auto row = kalvex::factoryPresetIndex (name);
-    programIndex.store (bank == 0 && row > 0 ? row : 0);
     loadedFactoryRow.store (bank == 0 ? row : -1);
 
     broadcaster.sendChangeMessage();
@@ -349,7 +348,7 @@ void Platform::restore (juce::ValueTree state)
     // A host that restores the state it saved (a session opened, an undo in the host)
     // hears of nothing: telling it of a change that did not happen marks its session
     // as modified.
-    auto changed = hostProgram() != programBefore || identityBefore.name != name
+    auto changed = currentProgram() != programBefore || identityBefore.name != name
                 || identityBefore.bank != bank || identityBefore.slot != 0;
 
     for (size_t i = 0; i < parameters.size() && ! changed; ++i)

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor", "-Wunused-parameter")
+#include <public.sdk/source/common/memorystream.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
 using namespace kalvex::test;
 
 namespace
@@ -65,4 +69,62 @@ TEST (ProgramNotice, APresetPickedInTheEditorIsAnnouncedAndTheHostsOwnPickIsNot)
     const auto name = kalvex::factoryPresets().at (5).name;
     EXPECT_NE (bytes.find ("presetName=\"" + name.toStdString() + "\""), std::string::npos)
         << "the host's pick, " << name << ", is loaded";
+}
+
+// A user or file preset is no program of the list. The host restores a state that holds
+// one, as it does when it reopens a session: the program-change parameter stays a value
+// of its range (a normalised value between 0 and 1), whatever the plug-in tells the host
+// and whatever the host asks the controller for.
+TEST (ProgramNotice, AUserPresetLeavesTheProgramParameterInsideItsRange)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+
+    EditorInHost host;
+    ASSERT_TRUE (host.isReady());
+    auto& instance = host.instance;
+    auto& handler = host.handler;
+    const auto program = (Steinberg::Vst::ParamID) host.program;
+
+    // The state of "Init" made into one of a user preset: the bank's text is padded so the
+    // XML keeps its length (the count in the blob's header).
+    auto state = instance.componentState();
+    std::string bytes (static_cast<const char*> (state.getData()), state.getSize());
+    const auto at = bytes.find ("presetBank=\"factory\"");
+    ASSERT_NE (at, std::string::npos);
+    bytes.replace (at, 20, "presetBank=\"user\"   ");
+    const auto nameAt = bytes.find ("presetName=\"Init\"");
+    ASSERT_NE (nameAt, std::string::npos);
+    bytes.replace (nameAt, 17, "presetName=\"Mine\"");
+
+    auto* stream = new Steinberg::MemoryStream (bytes.data(), (Steinberg::TSize) bytes.size());
+    ASSERT_EQ (instance.getComponent()->setState (stream), Steinberg::kResultOk);
+    stream->seek (0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    instance.getController()->setComponentState (stream);
+    stream->release();
+    host.loop.run (1000);
+
+    const auto restored = instance.componentState();
+    ASSERT_NE (std::string (static_cast<const char*> (restored.getData()), restored.getSize()).find ("presetName=\"Mine\""),
+               std::string::npos) << "the user preset was restored";
+
+    const auto held = instance.getController()->getParamNormalized (program);
+    EXPECT_GE (held, 0.0) << "the controller holds the program parameter outside its range";
+    EXPECT_LE (held, 1.0);
+
+    for (const auto& call : handler.calls)
+    {
+        if (! call.startsWith ("edit " + juce::String ((int) program) + " "))
+            continue;
+
+        const auto value = call.fromLastOccurrenceOf (" ", false, false).getDoubleValue();
+        EXPECT_TRUE (value >= 0.0 && value <= 1.0) << "the host was told " << call;
+    }
+
+    // "Init" picked from the host's list loads over the user preset.
+    instance.getController()->setParamNormalized (program, 0.0);
+    host.loop.run (500);
+    const auto picked = instance.componentState();
+    EXPECT_NE (std::string (static_cast<const char*> (picked.getData()), picked.getSize()).find ("presetName=\"Init\""),
+               std::string::npos) << "the host's pick of the first program loads it";
 }

@@ -261,7 +261,7 @@ TEST_F (StateBlob, RestoreResetsSlotsQueueUndoAndIdentity)
     EXPECT_EQ (platform.presetName(), "My Song");
     EXPECT_EQ (platform.presetBank(), 1);
     EXPECT_EQ (platform.activeSlot(), 0);
-    EXPECT_EQ (platform.currentProgram(), 0);
+    EXPECT_EQ (platform.currentProgram(), -1) << "a user preset is no program";
     EXPECT_EQ (plain ("a800"), -2.0f);
     EXPECT_EQ (platform.uiSize(), 1.5f) << "a blob without a scale leaves it";
     EXPECT_GT (hostDisplay.programChanges, before);
@@ -381,7 +381,6 @@ TEST_F (StateBlob, InitLoadsOverAPresetThatIsNoFactoryRow)
         restore (blobOf ("<KALVEX presetName=\"" + juce::String (c.name) + "\" presetBank=\"" + c.bank
                          + "\"><PARAM id=\"a800\" value=\"-2\"/></KALVEX>"));
 
-        EXPECT_EQ (platform.currentProgram(), 0);
         EXPECT_EQ (processor.getCurrentProgram(), -1) << "the host is shown no program";
 
         const auto notificationsBefore = hostDisplay.programChanges;
