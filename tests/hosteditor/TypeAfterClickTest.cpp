@@ -1,0 +1,367 @@
+// Keys typed the instant after a click reach the text field the click opened or
+// focused. The built plug-in's editor in a host window handled by a window manager
+// (openbox when none runs), driven through the X server's XTEST extension as a
+// user's mouse and keyboard drive it:
+//
+// - at once: the click, then the keys, sent before the plug-in has handled any of it;
+// - with the window's focus taken away before the click and handed back between the
+//   click and the first key, as a window manager or a host does when it focuses its
+//   own window on a click (Ardour's does): the plug-in handles the focus loss, then
+//   the click, then the focus coming back, then the keys, all in one go.
+//
+// Each field is read back the way the user would see its result: the preset file
+// written, the value the host is told of, the text copied from the field.
+
+#include "DesktopInput.h"
+#include "DirectVst3Host.h"
+
+#include "core/KalvexProcessor.h"
+#include "core/presets/Presets.h"
+#include "ui/editor/KalvexEditor.h"
+#include "ui/presets/PresetBrowser.h"
+#include "ui/presets/PresetMetaPlate.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <functional>
+#include <optional>
+
+using namespace kalvex::test;
+
+namespace
+{
+/** Where things are in a view at 100 %, measured on an editor of our own with the
+    card and the preset list opened on it. */
+struct ViewPoints
+{
+    juce::Point<int> neutral, saveAs, presetName, slotA, knob;
+    juce::Point<int> cardName, cardTagRow, cardDescription, cardSave;
+    juce::Point<int> search, factoryToggle, firstRow;
+    juce::String knobParameterName;
+
+    static ViewPoints measure()
+    {
+        ViewPoints p;
+        KalvexProcessor processor;
+        std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditorIfNeeded());
+        auto* editor = dynamic_cast<KalvexEditor*> (base.get());
+
+        if (editor == nullptr)
+            return p;
+
+        const auto centre = [editor] (juce::Component& c, std::optional<juce::Rectangle<float>> area = {})
+        {
+            return editor->getLocalPoint (&c, area.value_or (c.getLocalBounds().toFloat()).getCentre()).roundToInt();
+        };
+
+        auto& bar = editor->getTopBar();
+        p.neutral = editor->getLocalPoint (&bar, juce::Point<int> (690, 20));
+        p.saveAs = centre (bar.getSaveAsKey());
+        p.slotA = centre (bar.getSlotAKey());
+        p.presetName = centre (bar, velk::TopBar::nameBounds());
+
+        auto& panel = editor->getPanel();
+        if (auto* control = panel.findControl ("a800"))
+            p.knob = centre (*control);
+        if (auto* parameter = processor.getParameterTree().getParameter ("a800"))
+            p.knobParameterName = parameter->getName (128);
+
+        editor->showSaveAs();
+        for (auto* child : editor->getView().getChildren())
+        {
+            if (auto* card = dynamic_cast<velk::PresetMetaPlate*> (child))
+            {
+                p.cardName = centre (card->getNameBox());
+                p.cardDescription = centre (card->getDescriptionBox());
+                p.cardTagRow = centre (*card, card->tagRowLayout().rects.back());
+                p.cardSave = centre (*card, card->saveButtonArea());
+                card->close();
+            }
+        }
+
+        editor->showPresetBrowser (true);
+        if (auto* browser = editor->getPresetBrowser())
+        {
+            p.search = centre (browser->getSearchBox());
+            p.firstRow = centre (*browser, browser->rowBounds (0).toFloat().withWidth (200.0f));
+
+            for (auto* child : browser->getChildren())
+                if (child->getName() == "FACTORY")
+                    p.factoryToggle = centre (*child);
+        }
+
+        processor.editorBeingDeleted (editor);
+        return p;
+    }
+};
+
+const ViewPoints& points()
+{
+    static const ViewPoints measured = ViewPoints::measure();
+    return measured;
+}
+
+enum class Timing
+{
+    atOnce,
+    focusAwayDuringClick
+};
+
+class TypeAfterClick;
+
+/** One field: what opens the way to it, the click that opens or focuses it (with a
+    modifier key held, or 0), what is typed, and what the user gets from it. */
+struct FieldCase
+{
+    const char* name;
+    std::function<void (TypeAfterClick&)> prepare;
+    std::function<juce::Point<int>()> clickAt;
+    unsigned long modifier;
+    juce::String typed;
+    std::vector<unsigned long> thenKeys;
+    /** What reached the field, as the user sees it (empty while nothing shows). */
+    std::function<juce::String (TypeAfterClick&)> result;
+};
+
+void PrintTo (const FieldCase& field, std::ostream* os)
+{
+    *os << field.name;
+}
+
+std::string fieldName (const ::testing::TestParamInfo<std::tuple<FieldCase, Timing>>& info)
+{
+    return std::string (std::get<0> (info.param).name)
+           + (std::get<1> (info.param) == Timing::atOnce ? "_AtOnce" : "_FocusAwayDuringClick");
+}
+
+class TypeAfterClick : public ::testing::TestWithParam<std::tuple<FieldCase, Timing>>
+{
+public:
+    void SetUp() override
+    {
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            GTEST_SKIP() << "no display";
+
+        windowManager = std::make_unique<WindowManager>();
+        if (! windowManager->isRunning())
+            GTEST_SKIP() << windowManager->whyNot();
+
+        if (! input.isValid())
+            GTEST_SKIP() << "the display has no XTEST extension";
+
+        ASSERT_NE (points().saveAs, juce::Point<int>());
+
+        // A user preset to rename, written before the editor lists the presets.
+        velk::presets::Preset preset;
+        preset.name = "Old Name";
+        ASSERT_TRUE (velk::presets::presetsFolder().createDirectory());
+        ASSERT_TRUE (velk::presets::writePresetFile (velk::presets::userPresetFile (preset.name), preset));
+
+        // A plain window, as a host's plug-in window is: the window manager places it,
+        // focuses it, and catches clicks into it to focus it.
+        host = std::make_unique<EditorInHost> (0);
+        ASSERT_TRUE (host->isReady());
+        view = input.viewWindow (host->frame);
+        ASSERT_NE (view, 0u);
+
+        // The user's first click into the editor (on the top bar, away from its keys)
+        // puts the keyboard focus into it.
+        click (points().neutral);
+        run (300);
+        ASSERT_EQ (input.focusedWindow(), view) << "the plug-in's window took the focus on a click";
+    }
+
+    void TearDown() override
+    {
+        if (host != nullptr)
+            run (100);
+
+        host.reset();
+    }
+
+    /** Runs the host's loop: the plug-in's events and messages, and the test's. */
+    void run (int milliseconds) { host->loop.run (milliseconds); }
+
+    /** Lets the plug-in handle what the X server has sent it, and nothing else: no
+        message, no timer of the plug-in runs (they come through its other
+        descriptors). */
+    void handleWindowEventsOnly()
+    {
+        input.sync();
+        auto& loop = host->loop;
+
+        for (auto fd : loop.registeredFds())
+            if (! isXConnection (fd))
+                loop.muted.insert (fd);
+
+        loop.run (30);
+        loop.muted.clear();
+    }
+
+    juce::Point<int> onScreen (juce::Point<int> inView) const { return input.onScreen (view, inView); }
+
+    /** A plain left click, handled with everything it sets off. */
+    void click (juce::Point<int> inView, int button = 1)
+    {
+        input.moveTo (onScreen (inView));
+        input.press (button);
+        input.release (button);
+        input.waitUntilPointerIsFree (1000);
+        run (400);
+    }
+
+    /** The file of the user preset of that name, read; empty when there is none. */
+    static std::optional<velk::presets::Preset> preset (const juce::String& name)
+    {
+        return velk::presets::readPresetFile (velk::presets::userPresetFile (name));
+    }
+
+    /** The host's record of edits of the parameter of that name, last first. */
+    juce::String lastEditOf (const juce::String& parameterName) const
+    {
+        auto* controller = host->instance.getController();
+
+        for (Steinberg::int32 i = 0; controller != nullptr && i < controller->getParameterCount(); ++i)
+        {
+            Steinberg::Vst::ParameterInfo info {};
+
+            if (controller->getParameterInfo (i, info) != Steinberg::kResultOk
+                || juce::String (juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*) info.title)) != parameterName)
+                continue;
+
+            const auto prefix = "edit " + juce::String (info.id) + " ";
+
+            for (int j = host->handler.calls.size(); --j >= 0;)
+                if (host->handler.calls[j].startsWith (prefix))
+                    return host->handler.calls[j].fromFirstOccurrenceOf (prefix, false, false);
+        }
+
+        return {};
+    }
+
+    /** The text of the focused field, copied to the clipboard (all of it selected). */
+    juce::String copiedText()
+    {
+        input.key (XK_Control_L, true);
+        input.tap (XK_a);
+        input.tap (XK_c);
+        input.key (XK_Control_L, false);
+        run (200);
+        return input.clipboardText ([this] { run (10); }, 2000);
+    }
+
+    std::unique_ptr<WindowManager> windowManager;
+    DesktopInput input;
+    std::unique_ptr<EditorInHost> host;
+    unsigned long view = 0;
+};
+
+/** The normalised value the host is told of for a typed value of the knob. */
+juce::String expectedKnobEdit (const juce::String& typed)
+{
+    KalvexProcessor processor;
+    auto* parameter = processor.getParameterTree().getParameter ("a800");
+    return parameter != nullptr ? juce::String (parameter->getValueForText (typed), 4) : juce::String();
+}
+
+const FieldCase fieldCases[] = {
+    // A previous preset saved through the card: its closing left the focus in the top bar.
+    { "SaveAsName",
+      [] (TypeAfterClick& t)
+      {
+          t.click (points().saveAs);
+          t.input.type ("Before");
+          t.input.tap (XK_Return);
+          t.run (400);
+          ASSERT_TRUE (TypeAfterClick::preset ("Before").has_value()) << "the first save through the card";
+      },
+      [] { return points().saveAs; }, 0, "Typed Name 7", { XK_Return },
+      [] (TypeAfterClick&) { return TypeAfterClick::preset ("Typed Name 7").has_value() ? juce::String ("Typed Name 7") : juce::String(); } },
+
+    // The card open, its name field focused: a click into the tag row opens the tag entry.
+    { "Tag",
+      [] (TypeAfterClick& t) { t.click (points().saveAs); },
+      [] { return points().cardTagRow; }, 0, "fasttag", { XK_Return, XK_Return },
+      [] (TypeAfterClick&)
+      {
+          const auto saved = TypeAfterClick::preset ("My preset");
+          return saved.has_value() ? saved->meta.tags.joinIntoString (",") : juce::String();
+      } },
+
+    { "Description",
+      [] (TypeAfterClick& t) { t.click (points().saveAs); },
+      [] { return points().cardDescription; }, 0, "Typed at once", { XK_Return },
+      [] (TypeAfterClick&)
+      {
+          const auto saved = TypeAfterClick::preset ("My preset");
+          return saved.has_value() ? saved->meta.description : juce::String();
+      } },
+
+    // A top-bar key clicked last (the active slot's, which changes nothing); then a
+    // Ctrl-click on a knob opens its value editor.
+    { "ValueEditor",
+      [] (TypeAfterClick& t) { t.click (points().slotA); },
+      [] { return points().knob; }, XK_Control_L, "-2.5", { XK_Return },
+      [] (TypeAfterClick& t) { return t.lastEditOf (points().knobParameterName); } },
+
+    // The preset list open (it has the focus): a click into its search field.
+    { "Search",
+      [] (TypeAfterClick& t) { t.click (points().presetName); },
+      [] { return points().search; }, 0, "vocal air", {},
+      [] (TypeAfterClick& t) { return t.copiedText(); } },
+};
+
+TEST_P (TypeAfterClick, EveryKeyReachesTheField)
+{
+    const auto& field = std::get<0> (GetParam());
+    const auto timing = std::get<1> (GetParam());
+
+    field.prepare (*this);
+    if (HasFatalFailure())
+        return;
+
+    if (timing == Timing::focusAwayDuringClick)
+    {
+        // The host's window takes the focus, and the plug-in hears of it before the click.
+        input.focus ((unsigned long) (juce::pointer_sized_uint) host->frame.window.getWindowHandle());
+        handleWindowEventsOnly();
+        ASSERT_NE (input.focusedWindow(), view);
+    }
+
+    input.moveTo (onScreen (field.clickAt()));
+
+    if (field.modifier != 0)
+        input.key (field.modifier, true);
+
+    input.press (1);
+    input.release (1);
+
+    if (field.modifier != 0)
+        input.key (field.modifier, false);
+
+    // A window manager that catches the click to focus its window lets it through
+    // before the keys come, as it does for a user's hand.
+    input.waitUntilPointerIsFree (1000);
+
+    if (timing == Timing::focusAwayDuringClick)
+        input.focus (view);
+
+    input.type (field.typed);
+
+    for (auto k : field.thenKeys)
+        input.tap (k);
+
+    input.sync();
+    run (600);
+
+    const auto expected = juce::String (field.name) == "ValueEditor" ? expectedKnobEdit (field.typed) : field.typed;
+    EXPECT_EQ (field.result (*this), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Fields, TypeAfterClick,
+                          ::testing::Combine (::testing::ValuesIn (fieldCases),
+                                              ::testing::Values (Timing::atOnce, Timing::focusAwayDuringClick)),
+                          fieldName);
+} // namespace
