@@ -232,6 +232,32 @@ bool DesktopInput::waitUntilPointerIsFree (int timeoutMs)
     return false;
 }
 
+juce::Rectangle<int> DesktopInput::topmostPopup (int minimumHeight) const
+{
+    auto* d = xdisplay (display);
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    juce::Rectangle<int> result;
+
+    if (XQueryTree (d, DefaultRootWindow (d), &root, &parent, &children, &count) != 0)
+    {
+        // Bottom to top: the last one found is the topmost.
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes {};
+
+            if (XGetWindowAttributes (d, children[i], &attributes) != 0 && attributes.map_state == IsViewable
+                && attributes.override_redirect && attributes.height >= minimumHeight)
+                result = { attributes.x, attributes.y, attributes.width, attributes.height };
+        }
+    }
+
+    if (children != nullptr)
+        XFree (children);
+
+    return result;
+}
+
 juce::String DesktopInput::clipboardText (const std::function<void()>& pump, int timeoutMs)
 {
     auto* d = xdisplay (display);

@@ -76,6 +76,10 @@ public:
         manager that caught a click to focus its window has let it through. */
     bool waitUntilPointerIsFree (int timeoutMs);
 
+    /** The bounds of the topmost window shown without the window manager (a popup
+        menu) that is at least that high; empty when there is none. */
+    juce::Rectangle<int> topmostPopup (int minimumHeight) const;
+
     /** The text the CLIPBOARD selection holds. The owner answers on its own
         connection, so `pump` runs while the answer is awaited (up to the time). */
     juce::String clipboardText (const std::function<void()>& pump, int timeoutMs);

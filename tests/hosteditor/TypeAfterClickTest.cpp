@@ -3,11 +3,17 @@
 // (openbox when none runs), driven through the X server's XTEST extension as a
 // user's mouse and keyboard drive it:
 //
-// - at once: the click, then the keys, sent before the plug-in has handled any of it;
+// - at once: the click, then the keys, sent before the plug-in has handled any of it
+//   (the window manager lets the click through first, as for a user's hand);
 // - with the window's focus taken away before the click and handed back between the
 //   click and the first key, as a window manager or a host does when it focuses its
-//   own window on a click (Ardour's does): the plug-in handles the focus loss, then
-//   the click, then the focus coming back, then the keys, all in one go.
+//   own window on a click (Ardour's does): the plug-in has handled the focus loss,
+//   then handles the click, the focus coming back and the keys all in one go.
+//
+// The rename dialog is a window of its own, opened from a menu item (whose action
+// JUCE runs from a posted message): its keys come once the click has acted, before
+// or after the window manager has focused the dialog, or, with the focus taken away
+// after the click and handed back to the editor's window, at the editor's window.
 //
 // Each field is read back the way the user would see its result: the preset file
 // written, the value the host is told of, the text copied from the field.
@@ -18,6 +24,7 @@
 #include "core/KalvexProcessor.h"
 #include "core/presets/Presets.h"
 #include "ui/editor/KalvexEditor.h"
+#include "ui/look/LookAndFeels.h"
 #include "ui/presets/PresetBrowser.h"
 #include "ui/presets/PresetMetaPlate.h"
 
@@ -112,13 +119,19 @@ enum class Timing
 class TypeAfterClick;
 
 /** One field: what opens the way to it, the click that opens or focuses it (with a
-    modifier key held, or 0), what is typed, and what the user gets from it. */
+    modifier key held, or 0), what is typed, and what the user gets from it. A click
+    on a menu item acts only once the plug-in's messages run (JUCE posts a menu's
+    result): for such a click the keys come after that, still before the window
+    manager has shown and focused the window the item opens; and the focus goes away
+    after the click, not before (a menu closes when its application loses the focus,
+    and no window manager focuses anything on a click into a menu). */
 struct FieldCase
 {
     const char* name;
     std::function<void (TypeAfterClick&)> prepare;
-    std::function<juce::Point<int>()> clickAt;
+    std::function<juce::Point<int> (TypeAfterClick&)> clickAt;
     unsigned long modifier;
+    bool clickActsThroughMessages;
     juce::String typed;
     std::vector<unsigned long> thenKeys;
     /** What reached the field, as the user sees it (empty while nothing shows). */
@@ -128,6 +141,11 @@ struct FieldCase
 void PrintTo (const FieldCase& field, std::ostream* os)
 {
     *os << field.name;
+}
+
+void PrintTo (Timing timing, std::ostream* os)
+{
+    *os << (timing == Timing::atOnce ? "at once" : "focus away during the click");
 }
 
 std::string fieldName (const ::testing::TestParamInfo<std::tuple<FieldCase, Timing>>& info)
@@ -184,20 +202,29 @@ public:
     /** Runs the host's loop: the plug-in's events and messages, and the test's. */
     void run (int milliseconds) { host->loop.run (milliseconds); }
 
-    /** Lets the plug-in handle what the X server has sent it, and nothing else: no
-        message, no timer of the plug-in runs (they come through its other
-        descriptors). */
-    void handleWindowEventsOnly()
+    /** Lets the plug-in handle what the X server has sent it and nothing else (no
+        message, no timer: they come through its other descriptors), or only its
+        messages. */
+    void handleOnly (bool windowEvents)
     {
         input.sync();
         auto& loop = host->loop;
 
         for (auto fd : loop.registeredFds())
-            if (! isXConnection (fd))
+            if (isXConnection (fd) != windowEvents)
                 loop.muted.insert (fd);
 
         loop.run (30);
         loop.muted.clear();
+    }
+
+    /** The host's window takes the focus, and the plug-in hears of it. A popup menu
+        open then closes (JUCE closes menus when the application loses the focus). */
+    void takeFocusAway()
+    {
+        input.focus ((unsigned long) (juce::pointer_sized_uint) host->frame.window.getWindowHandle());
+        handleOnly (true);
+        ASSERT_NE (input.focusedWindow(), view);
     }
 
     juce::Point<int> onScreen (juce::Point<int> inView) const { return input.onScreen (view, inView); }
@@ -241,6 +268,34 @@ public:
         return {};
     }
 
+    /** Where "Rename..." sits in the open row menu of a user preset, in the view's
+        pixels: the menu's rows in order (its header, Load, the favourites row, a
+        separator, "Edit category / tags...", "Rename...") measured with the menu's
+        look. Null when no menu is open or it is not that menu. */
+    juce::Point<int> menuItemRename() const
+    {
+        velk::MenuLook look;
+        const juce::PopupMenu::Options options;
+        int width = 0, row = 0, separator = 0;
+        look.getIdealPopupMenuItemSizeWithOptions ("Load", false, -1, width, row, options);
+        look.getIdealPopupMenuItemSizeWithOptions ({}, true, -1, width, separator, options);
+        const auto border = look.getPopupMenuBorderSizeWithOptions (options);
+        const auto header = row + row / 2; // JUCE's section header: a row and a half
+
+        const auto menu = input.topmostPopup (header + 4 * row);
+        const auto rowsAbove = border + header + 3 * row + separator;
+        const auto rowsBelowWithoutFolder = 2 * row + border; // "Rename...", "Delete..."
+
+        if (menu.isEmpty() || (menu.getHeight() != rowsAbove + rowsBelowWithoutFolder
+                               && menu.getHeight() != rowsAbove + rowsBelowWithoutFolder + row))
+            return {};
+
+        const auto inView = input.onScreen (view, {});
+        return { menu.getCentreX() - inView.x, menu.getY() + rowsAbove + row / 2 - inView.y };
+    }
+
+    juce::Point<int> renameItem;
+
     /** The text of the focused field, copied to the clipboard (all of it selected). */
     juce::String copiedText()
     {
@@ -277,13 +332,13 @@ const FieldCase fieldCases[] = {
           t.run (400);
           ASSERT_TRUE (TypeAfterClick::preset ("Before").has_value()) << "the first save through the card";
       },
-      [] { return points().saveAs; }, 0, "Typed Name 7", { XK_Return },
+      [] (TypeAfterClick&) { return points().saveAs; }, 0, false, "Typed Name 7", { XK_Return },
       [] (TypeAfterClick&) { return TypeAfterClick::preset ("Typed Name 7").has_value() ? juce::String ("Typed Name 7") : juce::String(); } },
 
     // The card open, its name field focused: a click into the tag row opens the tag entry.
     { "Tag",
       [] (TypeAfterClick& t) { t.click (points().saveAs); },
-      [] { return points().cardTagRow; }, 0, "fasttag", { XK_Return, XK_Return },
+      [] (TypeAfterClick&) { return points().cardTagRow; }, 0, false, "fasttag", { XK_Return, XK_Return },
       [] (TypeAfterClick&)
       {
           const auto saved = TypeAfterClick::preset ("My preset");
@@ -292,7 +347,7 @@ const FieldCase fieldCases[] = {
 
     { "Description",
       [] (TypeAfterClick& t) { t.click (points().saveAs); },
-      [] { return points().cardDescription; }, 0, "Typed at once", { XK_Return },
+      [] (TypeAfterClick&) { return points().cardDescription; }, 0, false, "Typed at once", { XK_Return },
       [] (TypeAfterClick&)
       {
           const auto saved = TypeAfterClick::preset ("My preset");
@@ -303,14 +358,28 @@ const FieldCase fieldCases[] = {
     // Ctrl-click on a knob opens its value editor.
     { "ValueEditor",
       [] (TypeAfterClick& t) { t.click (points().slotA); },
-      [] { return points().knob; }, XK_Control_L, "-2.5", { XK_Return },
+      [] (TypeAfterClick&) { return points().knob; }, XK_Control_L, false, "-2.5", { XK_Return },
       [] (TypeAfterClick& t) { return t.lastEditOf (points().knobParameterName); } },
 
     // The preset list open (it has the focus): a click into its search field.
     { "Search",
       [] (TypeAfterClick& t) { t.click (points().presetName); },
-      [] { return points().search; }, 0, "vocal air", {},
+      [] (TypeAfterClick&) { return points().search; }, 0, false, "vocal air", {},
       [] (TypeAfterClick& t) { return t.copiedText(); } },
+
+    // The preset list showing the one user preset (the factory ones hidden), its row
+    // menu open: a click on "Rename..." opens the rename dialog, a window of its own.
+    { "Rename",
+      [] (TypeAfterClick& t)
+      {
+          t.click (points().presetName);
+          t.click (points().factoryToggle);
+          t.click (points().firstRow, 3);
+          t.renameItem = t.menuItemRename();
+          ASSERT_NE (t.renameItem, juce::Point<int>()) << "the row menu did not open";
+      },
+      [] (TypeAfterClick& t) { return t.renameItem; }, 0, true, "New Name", { XK_Return },
+      [] (TypeAfterClick&) { return TypeAfterClick::preset ("New Name").has_value() ? juce::String ("New Name") : juce::String(); } },
 };
 
 TEST_P (TypeAfterClick, EveryKeyReachesTheField)
@@ -322,15 +391,12 @@ TEST_P (TypeAfterClick, EveryKeyReachesTheField)
     if (HasFatalFailure())
         return;
 
-    if (timing == Timing::focusAwayDuringClick)
-    {
-        // The host's window takes the focus, and the plug-in hears of it before the click.
-        input.focus ((unsigned long) (juce::pointer_sized_uint) host->frame.window.getWindowHandle());
-        handleWindowEventsOnly();
-        ASSERT_NE (input.focusedWindow(), view);
-    }
+    const auto focusAway = timing == Timing::focusAwayDuringClick;
 
-    input.moveTo (onScreen (field.clickAt()));
+    if (focusAway && ! field.clickActsThroughMessages)
+        takeFocusAway();
+
+    input.moveTo (onScreen (field.clickAt (*this)));
 
     if (field.modifier != 0)
         input.key (field.modifier, true);
@@ -345,7 +411,16 @@ TEST_P (TypeAfterClick, EveryKeyReachesTheField)
     // before the keys come, as it does for a user's hand.
     input.waitUntilPointerIsFree (1000);
 
-    if (timing == Timing::focusAwayDuringClick)
+    if (field.clickActsThroughMessages)
+    {
+        handleOnly (true);
+        handleOnly (false);
+
+        if (focusAway)
+            takeFocusAway();
+    }
+
+    if (focusAway)
         input.focus (view);
 
     input.type (field.typed);

@@ -87,6 +87,55 @@ namespace
         juce::Component::SafePointer<juce::TextEditor> field;
         int attempts = 0;
     };
+
+    /** Types into the dialog's field the keys that reach the dialog while the field
+        has no keyboard focus. Keys typed right after the click that opened the dialog
+        arrive before the window manager has mapped and focused the dialog's window:
+        at the window that had the focus, which hands them to the modal dialog, whose
+        field is where they were meant to go. The first of them replaces the field's
+        text, as typing into the field does once it has the focus (it selects its text
+        then); the focus coming later keeps what was typed. Return, Escape and Tab
+        stay with the dialog (its buttons). Deletes itself with the dialog. */
+    class EarlyKeys final : private juce::KeyListener,
+                            private juce::ComponentListener
+    {
+    public:
+        EarlyKeys (juce::AlertWindow& w, juce::TextEditor& f) : field (&f)
+        {
+            w.addKeyListener (this);
+            w.addComponentListener (this);
+        }
+
+    private:
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override
+        {
+            auto* target = field.getComponent();
+
+            if (target == nullptr || target->hasKeyboardFocus (false) || ! target->isShowing()
+                || key.isKeyCode (juce::KeyPress::returnKey) || key.isKeyCode (juce::KeyPress::escapeKey)
+                || key.isKeyCode (juce::KeyPress::tabKey))
+                return false;
+
+            if (! typedEarly)
+            {
+                typedEarly = true;
+                target->setSelectAllWhenFocused (false);
+                target->selectAll();
+            }
+
+            return target->keyPressed (key);
+        }
+
+        void componentBeingDeleted (juce::Component& window) override
+        {
+            window.removeKeyListener (this);
+            window.removeComponentListener (this);
+            delete this;
+        }
+
+        juce::Component::SafePointer<juce::TextEditor> field;
+        bool typedEarly = false;
+    };
 } // namespace
 
 void focusTextField (juce::AlertWindow& window)
@@ -101,7 +150,10 @@ void focusTextField (juce::AlertWindow& window)
                 field->grabKeyboardFocus();
 
             if (! field->hasKeyboardFocus (false))
+            {
                 new FieldFocuser (window, *field);
+                new EarlyKeys (window, *field);
+            }
             return;
         }
     }
