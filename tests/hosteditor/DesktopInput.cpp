@@ -4,6 +4,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -256,6 +257,41 @@ juce::Rectangle<int> DesktopInput::topmostPopup (int minimumHeight) const
         XFree (children);
 
     return result;
+}
+
+bool DesktopInput::hasWindowTitled (const juce::String& title) const
+{
+    auto* d = xdisplay (display);
+
+    // A window manager puts the windows it handles into frames of its own: two levels.
+    const std::function<bool (::Window, int)> search = [&] (::Window window, int depth)
+    {
+        XTextProperty name {};
+
+        if (XGetWMName (d, window, &name) != 0 && name.value != nullptr)
+        {
+            const auto found = juce::String::fromUTF8 (reinterpret_cast<const char*> (name.value), (int) name.nitems) == title;
+            XFree (name.value);
+
+            if (found)
+                return true;
+        }
+
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        bool found = false;
+
+        if (depth > 0 && XQueryTree (d, window, &root, &parent, &children, &count) != 0)
+            for (unsigned int i = 0; i < count && ! found; ++i)
+                found = search (children[i], depth - 1);
+
+        if (children != nullptr)
+            XFree (children);
+
+        return found;
+    };
+
+    return search (DefaultRootWindow (d), 2);
 }
 
 juce::String DesktopInput::clipboardText (const std::function<void()>& pump, int timeoutMs)

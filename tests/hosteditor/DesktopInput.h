@@ -80,6 +80,9 @@ public:
         menu) that is at least that high; empty when there is none. */
     juce::Rectangle<int> topmostPopup (int minimumHeight) const;
 
+    /** Whether a window of that title exists (shown or not yet). */
+    bool hasWindowTitled (const juce::String& title) const;
+
     /** The text the CLIPBOARD selection holds. The owner answers on its own
         connection, so `pump` runs while the answer is awaited (up to the time). */
     juce::String clipboardText (const std::function<void()>& pump, int timeoutMs);

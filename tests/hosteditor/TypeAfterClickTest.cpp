@@ -121,17 +121,18 @@ class TypeAfterClick;
 /** One field: what opens the way to it, the click that opens or focuses it (with a
     modifier key held, or 0), what is typed, and what the user gets from it. A click
     on a menu item acts only once the plug-in's messages run (JUCE posts a menu's
-    result): for such a click the keys come after that, still before the window
-    manager has shown and focused the window the item opens; and the focus goes away
-    after the click, not before (a menu closes when its application loses the focus,
-    and no window manager focuses anything on a click into a menu). */
+    result): when it opens a window, the keys come once that window exists, before or
+    after the window manager has shown and focused it; and the focus goes away after
+    the click, not before (a menu closes when its application loses the focus, and no
+    window manager focuses anything on a click into a menu). */
 struct FieldCase
 {
     const char* name;
     std::function<void (TypeAfterClick&)> prepare;
     std::function<juce::Point<int> (TypeAfterClick&)> clickAt;
     unsigned long modifier;
-    bool clickActsThroughMessages;
+    /** The title of the window the click opens through the plug-in's messages, or null. */
+    const char* opensWindow;
     juce::String typed;
     std::vector<unsigned long> thenKeys;
     /** What reached the field, as the user sees it (empty while nothing shows). */
@@ -245,6 +246,17 @@ public:
         return velk::presets::readPresetFile (velk::presets::userPresetFile (name));
     }
 
+    /** The names of the user preset files, joined by commas. */
+    static juce::String userPresetNames()
+    {
+        juce::StringArray names;
+
+        for (const auto& file : velk::presets::listUserPresetFiles())
+            names.add (file.getFileNameWithoutExtension());
+
+        return names.joinIntoString (",");
+    }
+
     /** The host's record of edits of the parameter of that name, last first. */
     juce::String lastEditOf (const juce::String& parameterName) const
     {
@@ -332,13 +344,13 @@ const FieldCase fieldCases[] = {
           t.run (400);
           ASSERT_TRUE (TypeAfterClick::preset ("Before").has_value()) << "the first save through the card";
       },
-      [] (TypeAfterClick&) { return points().saveAs; }, 0, false, "Typed Name 7", { XK_Return },
+      [] (TypeAfterClick&) { return points().saveAs; }, 0, nullptr, "Typed Name 7", { XK_Return },
       [] (TypeAfterClick&) { return TypeAfterClick::preset ("Typed Name 7").has_value() ? juce::String ("Typed Name 7") : juce::String(); } },
 
     // The card open, its name field focused: a click into the tag row opens the tag entry.
     { "Tag",
       [] (TypeAfterClick& t) { t.click (points().saveAs); },
-      [] (TypeAfterClick&) { return points().cardTagRow; }, 0, false, "fasttag", { XK_Return, XK_Return },
+      [] (TypeAfterClick&) { return points().cardTagRow; }, 0, nullptr, "fasttag", { XK_Return, XK_Return },
       [] (TypeAfterClick&)
       {
           const auto saved = TypeAfterClick::preset ("My preset");
@@ -347,7 +359,7 @@ const FieldCase fieldCases[] = {
 
     { "Description",
       [] (TypeAfterClick& t) { t.click (points().saveAs); },
-      [] (TypeAfterClick&) { return points().cardDescription; }, 0, false, "Typed at once", { XK_Return },
+      [] (TypeAfterClick&) { return points().cardDescription; }, 0, nullptr, "Typed at once", { XK_Return },
       [] (TypeAfterClick&)
       {
           const auto saved = TypeAfterClick::preset ("My preset");
@@ -358,13 +370,13 @@ const FieldCase fieldCases[] = {
     // Ctrl-click on a knob opens its value editor.
     { "ValueEditor",
       [] (TypeAfterClick& t) { t.click (points().slotA); },
-      [] (TypeAfterClick&) { return points().knob; }, XK_Control_L, false, "-2.5", { XK_Return },
+      [] (TypeAfterClick&) { return points().knob; }, XK_Control_L, nullptr, "-2.5", { XK_Return },
       [] (TypeAfterClick& t) { return t.lastEditOf (points().knobParameterName); } },
 
     // The preset list open (it has the focus): a click into its search field.
     { "Search",
       [] (TypeAfterClick& t) { t.click (points().presetName); },
-      [] (TypeAfterClick&) { return points().search; }, 0, false, "vocal air", {},
+      [] (TypeAfterClick&) { return points().search; }, 0, nullptr, "vocal air", {},
       [] (TypeAfterClick& t) { return t.copiedText(); } },
 
     // The preset list showing the one user preset (the factory ones hidden), its row
@@ -378,8 +390,8 @@ const FieldCase fieldCases[] = {
           t.renameItem = t.menuItemRename();
           ASSERT_NE (t.renameItem, juce::Point<int>()) << "the row menu did not open";
       },
-      [] (TypeAfterClick& t) { return t.renameItem; }, 0, true, "New Name", { XK_Return },
-      [] (TypeAfterClick&) { return TypeAfterClick::preset ("New Name").has_value() ? juce::String ("New Name") : juce::String(); } },
+      [] (TypeAfterClick& t) { return t.renameItem; }, 0, "Rename preset", "New Name", { XK_Return },
+      [] (TypeAfterClick&) { return TypeAfterClick::userPresetNames(); } },
 };
 
 TEST_P (TypeAfterClick, EveryKeyReachesTheField)
@@ -393,7 +405,7 @@ TEST_P (TypeAfterClick, EveryKeyReachesTheField)
 
     const auto focusAway = timing == Timing::focusAwayDuringClick;
 
-    if (focusAway && ! field.clickActsThroughMessages)
+    if (focusAway && field.opensWindow == nullptr)
         takeFocusAway();
 
     input.moveTo (onScreen (field.clickAt (*this)));
@@ -411,10 +423,14 @@ TEST_P (TypeAfterClick, EveryKeyReachesTheField)
     // before the keys come, as it does for a user's hand.
     input.waitUntilPointerIsFree (1000);
 
-    if (field.clickActsThroughMessages)
+    if (field.opensWindow != nullptr)
     {
         handleOnly (true);
-        handleOnly (false);
+
+        for (int waited = 0; waited < 2000 && ! input.hasWindowTitled (field.opensWindow); waited += 30)
+            handleOnly (false);
+
+        ASSERT_TRUE (input.hasWindowTitled (field.opensWindow)) << "the click opened no window " << field.opensWindow;
 
         if (focusAway)
             takeFocusAway();

@@ -56,11 +56,15 @@ pause_words() { [ "$1" -gt 0 ] && echo "sleep $(printf '0.%03d' "$1")"; }
 # SAVE AS, a name typed at once, Return: the preset file of that name.
 save_as_try() { # $1 delay in ms, $2 the try
     local name="Typed $1 $2"
+    # The pointer on the key before the picture, so that the key's hover light
+    # matches once the card has closed again.
+    xdotool mousemove $(at 554 19)
+    sleep 0.3
     shot before-card
     # shellcheck disable=SC2046
-    xdotool mousemove $(at 554 19) click 1 $(pause_words "$1") type --delay 15 "$name"
+    xdotool click 1 $(pause_words "$1") type --delay 15 "$name"
     xdotool key Return
-    if view_changes before-card same; then :; else
+    if ! view_changes before-card same; then
         # The card is still open (the Return went elsewhere): cancel it.
         shot "stuck-save-$1-$2"
         xdotool mousemove $(at 620 396) click 1
@@ -107,6 +111,7 @@ shot before-list
 xdotool mousemove $(at 280 19) click 1
 view_changes before-list differs || { shot no-list; fail "the preset list did not open"; gui_end; }
 sleep 1
+shot list
 for delay in 0 100; do
     ok=0
     for try in $(seq "$tries"); do

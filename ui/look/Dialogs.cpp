@@ -90,17 +90,19 @@ namespace
 
     /** Types into the dialog's field the keys that reach the dialog while the field
         has no keyboard focus. Keys typed right after the click that opened the dialog
-        arrive before the window manager has mapped and focused the dialog's window:
-        at the window that had the focus, which hands them to the modal dialog, whose
-        field is where they were meant to go. The first of them replaces the field's
-        text, as typing into the field does once it has the focus (it selects its text
-        then); the focus coming later keeps what was typed. Return, Escape and Tab
-        stay with the dialog (its buttons). Deletes itself with the dialog. */
+        can arrive before its window has the focus (a window manager maps and focuses
+        a new window a little later, and a host may take the focus away and hand it
+        back to the editor's window meanwhile): at the window that has it, which hands
+        them to the modal dialog, whose field is where they were meant to go. While
+        the field still holds the text it opened with, the first of them replaces it,
+        as typing into the newly focused field does (it selects its text then); the
+        focus coming later keeps what was typed. Return, Escape and Tab stay with the
+        dialog (its buttons). Deletes itself with the dialog. */
     class EarlyKeys final : private juce::KeyListener,
                             private juce::ComponentListener
     {
     public:
-        EarlyKeys (juce::AlertWindow& w, juce::TextEditor& f) : field (&f)
+        EarlyKeys (juce::AlertWindow& w, juce::TextEditor& f) : field (&f), openingText (f.getText())
         {
             w.addKeyListener (this);
             w.addComponentListener (this);
@@ -116,13 +118,13 @@ namespace
                 || key.isKeyCode (juce::KeyPress::tabKey))
                 return false;
 
-            if (! typedEarly)
+            if (! typedEarly && target->getText() == openingText)
             {
-                typedEarly = true;
                 target->setSelectAllWhenFocused (false);
                 target->selectAll();
             }
 
+            typedEarly = true;
             return target->keyPressed (key);
         }
 
@@ -134,6 +136,7 @@ namespace
         }
 
         juce::Component::SafePointer<juce::TextEditor> field;
+        const juce::String openingText;
         bool typedEarly = false;
     };
 } // namespace
@@ -150,10 +153,9 @@ void focusTextField (juce::AlertWindow& window)
                 field->grabKeyboardFocus();
 
             if (! field->hasKeyboardFocus (false))
-            {
                 new FieldFocuser (window, *field);
-                new EarlyKeys (window, *field);
-            }
+
+            new EarlyKeys (window, *field);
             return;
         }
     }
