@@ -44,7 +44,7 @@ namespace
 struct ViewPoints
 {
     juce::Point<int> neutral, saveAs, presetName, slotA, knob;
-    juce::Point<int> cardName, cardTagRow, cardDescription, cardSave;
+    juce::Point<int> cardTagRow, cardDescription;
     juce::Point<int> search, factoryToggle, firstRow;
     juce::String knobParameterName;
 
@@ -80,10 +80,8 @@ struct ViewPoints
         {
             if (auto* card = dynamic_cast<velk::PresetMetaPlate*> (child))
             {
-                p.cardName = centre (card->getNameBox());
                 p.cardDescription = centre (card->getDescriptionBox());
                 p.cardTagRow = centre (*card, card->tagRowLayout().rects.back());
-                p.cardSave = centre (*card, card->saveButtonArea());
                 card->close();
             }
         }
@@ -135,8 +133,10 @@ struct FieldCase
     const char* opensWindow;
     juce::String typed;
     std::vector<unsigned long> thenKeys;
-    /** What reached the field, as the user sees it (empty while nothing shows). */
-    std::function<juce::String (TypeAfterClick&)> result;
+    /** What the user should get: what was typed, or the presets it names. */
+    juce::String expected;
+    /** What reached the field (given what was typed), as the user sees it. */
+    std::function<juce::String (TypeAfterClick&, const juce::String& typed)> result;
 };
 
 void PrintTo (const FieldCase& field, std::ostream* os)
@@ -171,12 +171,6 @@ public:
             GTEST_SKIP() << "the display has no XTEST extension";
 
         ASSERT_NE (points().saveAs, juce::Point<int>());
-
-        // A user preset to rename, written before the editor lists the presets.
-        velk::presets::Preset preset;
-        preset.name = "Old Name";
-        ASSERT_TRUE (velk::presets::presetsFolder().createDirectory());
-        ASSERT_TRUE (velk::presets::writePresetFile (velk::presets::userPresetFile (preset.name), preset));
 
         // A plain window, as a host's plug-in window is: the window manager places it,
         // focuses it, and catches clicks into it to focus it.
@@ -344,54 +338,63 @@ const FieldCase fieldCases[] = {
           t.run (400);
           ASSERT_TRUE (TypeAfterClick::preset ("Before").has_value()) << "the first save through the card";
       },
-      [] (TypeAfterClick&) { return points().saveAs; }, 0, nullptr, "Typed Name 7", { XK_Return },
-      [] (TypeAfterClick&) { return TypeAfterClick::preset ("Typed Name 7").has_value() ? juce::String ("Typed Name 7") : juce::String(); } },
+      [] (TypeAfterClick&) { return points().saveAs; }, 0, nullptr, "Typed Name 7", { XK_Return }, "Before,Typed Name 7",
+      [] (TypeAfterClick&, const juce::String&) { return TypeAfterClick::userPresetNames(); } },
 
     // The card open, its name field focused: a click into the tag row opens the tag entry.
     { "Tag",
       [] (TypeAfterClick& t) { t.click (points().saveAs); },
-      [] (TypeAfterClick&) { return points().cardTagRow; }, 0, nullptr, "fasttag", { XK_Return, XK_Return },
-      [] (TypeAfterClick&)
+      [] (TypeAfterClick&) { return points().cardTagRow; }, 0, nullptr, "fasttag", { XK_Return, XK_Return }, "fasttag",
+      [] (TypeAfterClick&, const juce::String&)
       {
           const auto saved = TypeAfterClick::preset ("My preset");
-          return saved.has_value() ? saved->meta.tags.joinIntoString (",") : juce::String();
+          return saved.has_value() ? saved->meta.tags.joinIntoString (",") : "no preset saved: " + TypeAfterClick::userPresetNames();
       } },
 
     { "Description",
       [] (TypeAfterClick& t) { t.click (points().saveAs); },
-      [] (TypeAfterClick&) { return points().cardDescription; }, 0, nullptr, "Typed at once", { XK_Return },
-      [] (TypeAfterClick&)
+      [] (TypeAfterClick&) { return points().cardDescription; }, 0, nullptr, "Typed at once", { XK_Return }, "Typed at once",
+      [] (TypeAfterClick&, const juce::String&)
       {
           const auto saved = TypeAfterClick::preset ("My preset");
-          return saved.has_value() ? saved->meta.description : juce::String();
+          return saved.has_value() ? saved->meta.description : "no preset saved: " + TypeAfterClick::userPresetNames();
       } },
 
     // A top-bar key clicked last (the active slot's, which changes nothing); then a
     // Ctrl-click on a knob opens its value editor.
     { "ValueEditor",
       [] (TypeAfterClick& t) { t.click (points().slotA); },
-      [] (TypeAfterClick&) { return points().knob; }, XK_Control_L, nullptr, "-2.5", { XK_Return },
-      [] (TypeAfterClick& t) { return t.lastEditOf (points().knobParameterName); } },
+      [] (TypeAfterClick&) { return points().knob; }, XK_Control_L, nullptr, "-2.5", { XK_Return }, "-2.5",
+      [] (TypeAfterClick& t, const juce::String& typed)
+      {
+          const auto edit = t.lastEditOf (points().knobParameterName);
+          return edit == expectedKnobEdit (typed) ? typed : "the host was told of " + (edit.isEmpty() ? "no edit" : edit);
+      } },
 
     // The preset list open (it has the focus): a click into its search field.
     { "Search",
       [] (TypeAfterClick& t) { t.click (points().presetName); },
-      [] (TypeAfterClick&) { return points().search; }, 0, nullptr, "vocal air", {},
-      [] (TypeAfterClick& t) { return t.copiedText(); } },
+      [] (TypeAfterClick&) { return points().search; }, 0, nullptr, "vocal air", {}, "vocal air",
+      [] (TypeAfterClick& t, const juce::String&) { return t.copiedText(); } },
 
     // The preset list showing the one user preset (the factory ones hidden), its row
     // menu open: a click on "Rename..." opens the rename dialog, a window of its own.
     { "Rename",
       [] (TypeAfterClick& t)
       {
+          velk::presets::Preset preset;
+          preset.name = "Old Name";
+          ASSERT_TRUE (velk::presets::presetsFolder().createDirectory());
+          ASSERT_TRUE (velk::presets::writePresetFile (velk::presets::userPresetFile (preset.name), preset));
+
           t.click (points().presetName);
           t.click (points().factoryToggle);
           t.click (points().firstRow, 3);
           t.renameItem = t.menuItemRename();
           ASSERT_NE (t.renameItem, juce::Point<int>()) << "the row menu did not open";
       },
-      [] (TypeAfterClick& t) { return t.renameItem; }, 0, "Rename preset", "New Name", { XK_Return },
-      [] (TypeAfterClick&) { return TypeAfterClick::userPresetNames(); } },
+      [] (TypeAfterClick& t) { return t.renameItem; }, 0, "Rename preset", "New Name", { XK_Return }, "New Name",
+      [] (TypeAfterClick&, const juce::String&) { return TypeAfterClick::userPresetNames(); } },
 };
 
 TEST_P (TypeAfterClick, EveryKeyReachesTheField)
@@ -447,8 +450,7 @@ TEST_P (TypeAfterClick, EveryKeyReachesTheField)
     input.sync();
     run (600);
 
-    const auto expected = juce::String (field.name) == "ValueEditor" ? expectedKnobEdit (field.typed) : field.typed;
-    EXPECT_EQ (field.result (*this), expected);
+    EXPECT_EQ (field.result (*this, field.typed), field.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P (Fields, TypeAfterClick,
