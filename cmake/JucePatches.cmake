@@ -91,6 +91,12 @@ function(kalvex_patch_juce_module_file target module path)
 
     set_source_files_properties("${JUCE_MODULES_DIR}/${module}/${unit}" PROPERTIES HEADER_FILE_ONLY TRUE)
     set_source_files_properties("${copy}" PROPERTIES INCLUDE_DIRECTORIES "${JUCE_MODULES_DIR}/${module}")
+
+    # The patched file shadows the module's own, which the compiler cache does not
+    # notice (it checks the files a unit included last time, the module's): each
+    # patched file's contents go into the unit's command line.
+    file(SHA1 "${root}/${module}/${path}" digest)
+    set_property(SOURCE "${copy}" APPEND PROPERTY COMPILE_DEFINITIONS "KALVEX_JUCE_PATCHED_${digest}=1")
     get_target_property(sources ${target} SOURCES)
     if(NOT "${copy}" IN_LIST sources)
         target_sources(${target} PRIVATE "${copy}")

@@ -111,18 +111,14 @@ card_shown() {
 
 # Typing needs the keyboard focus inside the host's window: the name field
 # (clicked, its text replaced) and a new tag (a click on the tag row's free end
-# opens the entry, whatever tags the proposed preset has; then Return). A key typed
-# the instant after a click can still go to Ardour while the window manager hands
-# the focus over, so the card is tried again (cancelled first) before it counts
-# as failed; a plug-in that takes no typed key at all fails every try.
-save_as() { # $1 the try
-    xdotool windowactivate --sync "$two"
-    sleep 0.5
-    shot "before-save-as-$1"
-    xdotool mousemove $(at 554 19) click 1
-    card_shown "before-save-as-$1" || { shot "no-card-$1"; echo "try $1: the SAVE AS card did not open"; return 1; }
+# opens the entry, whatever tags the proposed preset has; then Return).
+xdotool windowactivate --sync "$two"
+sleep 0.5
+shot before-save-as
+xdotool mousemove $(at 554 19) click 1
+if card_shown before-save-as; then
     sleep 1
-    shot "save-as-$1"
+    shot save-as
     xdotool mousemove $(at 409 213) click 1
     sleep 1
     xdotool key ctrl+a
@@ -133,40 +129,25 @@ save_as() { # $1 the try
     xdotool type --delay 60 "guitag"
     xdotool key Return
     sleep 0.5
-    shot "typed-$1"
+    shot typed
     xdotool mousemove $(at 697 396) click 1
     sleep 2
-    shot "saved-$1"
-    grep -rl "GUI Check" "$presets" 2>/dev/null | head -1 | grep -q . && return 0
-    echo "try $1: no preset file holds the name typed (saved: $(ls "$presets" 2>/dev/null | tr '\n' ' '))"
-    # A card still open (keys lost) is cancelled before the next try.
-    if ! card_gone "before-save-as-$1"; then
-        xdotool mousemove $(at 620 396) click 1
-        sleep 1
-    fi
-    return 1
-}
-card_gone() { # the view is back to the screenshot $1 (or near it)
-    shot card-poll
-    [ "$(difference "$1" card-poll "$(region)")" -le 5 ] 2>/dev/null
-}
-
-tries=0
-for try in 1 2 3; do
-    tries=$try
-    save_as "$try" && break
-done
+    shot saved
+else
+    shot no-card
+    fail "the SAVE AS card did not open"
+fi
 
 file=$(grep -rl "GUI Check" "$presets" 2>/dev/null | head -1)
 if [ -n "$file" ]; then
-    pass "typing: the name typed into SAVE AS named the preset file ($(basename "$file"); try $tries of 3)"
+    pass "typing: the name typed into SAVE AS named the preset file ($(basename "$file"))"
     if grep -q "guitag" "$file"; then
         pass "typing: the tag typed into SAVE AS is in the preset file"
     else
         fail "typing: the tag typed into SAVE AS is not in $(basename "$file")"
     fi
 else
-    fail "typing: no preset file holds the name typed into SAVE AS in 3 tries (keys did not reach the card's text fields)"
+    fail "typing: no preset file holds the name typed into SAVE AS (saved: $(ls "$presets" 2>/dev/null | tr '\n' ' '))"
 fi
 
 gui_end

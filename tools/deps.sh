@@ -4,8 +4,8 @@
 #
 #   deps.sh               the build's packages (fails when they cannot be installed)
 #   deps.sh --with-ardour also Debian's "ardour" for the tests in a real DAW
-#                         (tests/ardour, and openbox, xdotool, x11-utils, ImageMagick and gdb for
-#                         the ones that drive Ardour's GUI); never fails over
+#                         (tests/ardour, and openbox, xdotool, x11-utils, ImageMagick, gdb and
+#                         xclip for the ones that drive Ardour's GUI); never fails over
 #                         them: without them those tests are skipped
 #   deps.sh --list [--with-ardour]
 #                         prints those packages, one a line, and installs nothing
@@ -29,7 +29,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     xvfb xauth
 )
-ardour_packages=(ardour openbox xdotool x11-utils imagemagick gdb)
+ardour_packages=(ardour openbox xdotool x11-utils imagemagick gdb xclip)
 
 if $list; then
     printf '%s\n' "${packages[@]}"

@@ -390,6 +390,22 @@ const std::vector<FocusCase> focusCases {
           t.pumpFor (50);
           EXPECT_FALSE (t.peer().focused) << "no focus taken back long after a click";
       } },
+    { "KeysComingWithTheFocusBeforeAnyMessage", [] (KeyboardFocus& t)
+      {
+          // The window's focus-in and the keys typed after it arrive together and are
+          // handled before any message runs. A top-bar key held the focus when the
+          // host took it; the click on SAVE AS has focused the card's name since.
+          t.click (t.ed().getTopBar().getSlotAKey());
+          t.hostTakesFocus();
+          t.click (t.ed().getTopBar().getSaveAsKey());
+          juce::Component::SafePointer<velk::PresetMetaPlate> c (t.card());
+          ASSERT_NE (c, nullptr);
+          t.peer().focused = true;
+          t.peer().handleFocusGain();
+          for (auto ch : juce::String ("Quick 0 1"))
+              t.peer().handleKeyPress (juce::KeyPress ((int) ch, {}, ch));
+          EXPECT_EQ (c->getNameBox().getText(), juce::String ("Quick 0 1")) << "every key reaches the name field";
+      } },
     { "BrowserSearchTypedThroughHostChurn", [] (KeyboardFocus& t)
       {
           t.click (t.ed().getPanel());

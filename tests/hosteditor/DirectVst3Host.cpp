@@ -131,10 +131,10 @@ juce::Point<int> nextPresetKeyInView()
 }
 
 //==============================================================================
-HostFrame::HostFrame (SharedRunLoop& loopToShare) : loop (loopToShare)
+HostFrame::HostFrame (SharedRunLoop& loopToShare, int styleFlags) : loop (loopToShare)
 {
     window.setBounds (100, 100, 1000, 580);
-    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    window.addToDesktop (styleFlags);
     window.setVisible (true);
 }
 
@@ -430,7 +430,7 @@ void DirectInstance::closeView()
     view = nullptr;
 }
 //==============================================================================
-EditorInHost::EditorInHost()
+EditorInHost::EditorInHost (int frameStyleFlags) : frame (loop, frameStyleFlags)
 {
     velk::settings::file()->setValue (velk::settings::keys::quickStartSeen, true);
     velk::settings::file()->saveIfNeeded();

@@ -78,7 +78,9 @@ juce::Point<int> nextPresetKeyInView();
 class HostFrame final : public Steinberg::IPlugFrame
 {
 public:
-    explicit HostFrame (SharedRunLoop& loop);
+    /** The window is a temporary one (no window manager handles it) unless other
+        style flags are given: 0 makes it a plain window, as a host's plug-in window is. */
+    explicit HostFrame (SharedRunLoop& loop, int styleFlags = juce::ComponentPeer::windowIsTemporary);
 
     Steinberg::tresult PLUGIN_API resizeView (Steinberg::IPlugView* view, Steinberg::ViewRect* newSize) override;
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID wanted, void** obj) override;
@@ -169,11 +171,12 @@ private:
 };
 /** The built plug-in with one instance whose handler records, and its editor open at
     100 % in a frame on a shared loop, nothing over its top bar (the quick start is
-    marked seen first). The loop has run for half a second and the record is empty. */
+    marked seen first). The loop has run for half a second and the record is empty.
+    The frame's window has the given style flags (see HostFrame). */
 class EditorInHost
 {
 public:
-    EditorInHost();
+    explicit EditorInHost (int frameStyleFlags = juce::ComponentPeer::windowIsTemporary);
     ~EditorInHost();
 
     /** Whether the module loaded, the instance was made and its view opened. */
@@ -181,7 +184,7 @@ public:
 
     Vst3Module module;
     SharedRunLoop loop;
-    HostFrame frame { loop };
+    HostFrame frame;
     DirectInstance instance { module };
     RecordingHandler handler;
 

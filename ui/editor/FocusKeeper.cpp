@@ -170,8 +170,10 @@ void FocusKeeper::globalFocusChanged (juce::Component* focused)
     if (focused != &root && ! root.isParentOf (focused))
         return;
 
-    // The window got the focus back and JUCE gave it to what held it when the window
-    // last lost it, not to where it has been put since: put it back there.
+    // The window got the focus back while nobody held it, and JUCE gave it to what
+    // held it when the window last lost it; it has been meant for another component
+    // since (named, or picked by a click, while the window could not give it the
+    // focus): put it there.
     auto* holder = wanted();
     auto* peer = root.getPeer();
 

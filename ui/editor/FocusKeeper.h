@@ -10,11 +10,13 @@ namespace velk
     code put it.
 
     A host that embeds the window can take the system's input focus away and hand
-    it back at any moment (some do it on every click). When the focus comes back,
-    JUCE gives it to whatever held it when the window last lost it, which may be a
-    component the user has since left (the editor, say, while they clicked into a
-    text field); and a component that gives the focus up (a key disabled while it
-    held it) can leave nobody holding it, so that keys reach no component at all.
+    it back at any moment (some do it on every click). When the focus comes back
+    while no component of the window holds it, JUCE gives it to whatever held it
+    when the window last lost it, which may be a component the user has since left
+    (a component that takes the focus meanwhile keeps it: see our JUCE patch
+    peer-focus-gain-keeps-newer-focus); and a component that gives the focus up (a
+    key disabled while it held it) can leave nobody holding it, so that keys reach
+    no component at all.
 
     The keeper remembers the component that is meant to hold the focus: the one a
     click inside the root left focused, or one the code names with `want`. When the

@@ -87,6 +87,58 @@ namespace
         juce::Component::SafePointer<juce::TextEditor> field;
         int attempts = 0;
     };
+
+    /** Types into the dialog's field the keys that reach the dialog while the field
+        has no keyboard focus. Keys typed right after the click that opened the dialog
+        can arrive before its window has the focus (a window manager maps and focuses
+        a new window a little later, and a host may take the focus away and hand it
+        back to the editor's window meanwhile): at the window that has it, which hands
+        them to the modal dialog, whose field is where they were meant to go. While
+        the field still holds the text it opened with, the first of them replaces it,
+        as typing into the newly focused field does (it selects its text then); the
+        focus coming later keeps what was typed. Return, Escape and Tab stay with the
+        dialog (its buttons). Deletes itself with the dialog. */
+    class EarlyKeys final : private juce::KeyListener,
+                            private juce::ComponentListener
+    {
+    public:
+        EarlyKeys (juce::AlertWindow& w, juce::TextEditor& f) : field (&f), openingText (f.getText())
+        {
+            w.addKeyListener (this);
+            w.addComponentListener (this);
+        }
+
+    private:
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override
+        {
+            auto* target = field.getComponent();
+
+            if (target == nullptr || target->hasKeyboardFocus (false) || ! target->isShowing()
+                || key.isKeyCode (juce::KeyPress::returnKey) || key.isKeyCode (juce::KeyPress::escapeKey)
+                || key.isKeyCode (juce::KeyPress::tabKey))
+                return false;
+
+            if (! typedEarly && target->getText() == openingText)
+            {
+                target->setSelectAllWhenFocused (false);
+                target->selectAll();
+            }
+
+            typedEarly = true;
+            return target->keyPressed (key);
+        }
+
+        void componentBeingDeleted (juce::Component& window) override
+        {
+            window.removeKeyListener (this);
+            window.removeComponentListener (this);
+            delete this;
+        }
+
+        juce::Component::SafePointer<juce::TextEditor> field;
+        const juce::String openingText;
+        bool typedEarly = false;
+    };
 } // namespace
 
 void focusTextField (juce::AlertWindow& window)
@@ -102,6 +154,8 @@ void focusTextField (juce::AlertWindow& window)
 
             if (! field->hasKeyboardFocus (false))
                 new FieldFocuser (window, *field);
+
+            new EarlyKeys (window, *field);
             return;
         }
     }

@@ -28,7 +28,10 @@ juce::AlertWindow* askYesNo (juce::Component* parent, juce::LookAndFeel* lookAnd
 /** Gives the dialog's first editable text field the keyboard focus, now when it can
     and otherwise as soon as the dialog's window can take it (a window manager maps
     and focuses a new window a little later), and makes it the component any later
-    focus request of the dialog lands on. Call it after the dialog is shown; nothing
+    focus request of the dialog lands on. Whenever the field has not the focus, the
+    keys that reach the dialog (typed before its window had the focus, or while a
+    host has moved the focus) are typed into the field, Return, Escape and Tab
+    excepted. Call it after the dialog is shown; nothing
     for a dialog without such a field. */
 void focusTextField (juce::AlertWindow& window);
 } // namespace velk
