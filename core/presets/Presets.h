@@ -140,7 +140,7 @@ os::Placed writeNewPresetFile (const juce::File& file, const Preset& preset);
 /** Reads a preset file; empty when the file is missing, not a regular file (a folder,
     a pipe, a device: never opened in a way that could block), larger than 1 MiB, its
     name or its text is not valid UTF-8, its text is not well-formed XML, is cut short,
-    carries a document type declaration or goes beyond the limits of `parseCheckedXml`,
+    carries a document type declaration or goes beyond the limits of `velk::text::readXml`,
     or its root is not "KALVEXPRESET" (ignoring case). The file's text is parsed; no
     external resource is ever loaded. Linear in the size of the file. */
 std::optional<Preset> readPresetFile (const juce::File& file);
