@@ -364,8 +364,14 @@ namespace
                 if (p == end || ! isDigit (*p))
                     return false;
 
-                while (p != end && isDigit (*p))
+                while (p != end && *p == '0')
                     ++p;
+
+                // Beyond four digits a number is zero or infinite whatever else it says
+                // (and JUCE's reading of the exponent would overflow).
+                for (int digits = 0; p != end && isDigit (*p); ++p)
+                    if (++digits > 4)
+                        return false;
             }
 
             if (isWhole)

@@ -17,7 +17,8 @@
     Refused, with a void result: anything JUCE reads beyond the standard (single-quoted
     strings, escapes other than the standard ones, raw control characters in strings,
     leading zeros, a sign without digits, text after the document), a lone surrogate
-    escape or \u0000, a member without a name, a whole number beyond 64 bits, text
+    escape or \u0000, a member without a name, a whole number beyond 64 bits, an
+    exponent of more than four digits (the number could only be zero or infinite), text
     that is not strict UTF-8, and nesting deeper than `maxJsonDepth`. Linear in the
     size of the text. Any thread.
 */
