@@ -35,14 +35,23 @@ done
 
 "$root/tools/deps.sh"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-      -DKALVEX_SANITIZER=address,undefined -DKALVEX_BUILD_FUZZ=ON \
-      -DKALVEX_BUILD_TESTS=OFF -DKALVEX_BUILD_BENCH=OFF -DKALVEX_CLAP_FETCH=OFF >/dev/null
+mkdir -p "$build/logs"
+echo "Building the fuzz targets in $build (log: $build/logs/build.log)"
+start=$SECONDS
 
 # Programs the build itself runs (JUCE's helpers) are sanitized too: their leaks at
 # exit are not ours and must not stop the build.
-ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" --target "${targets[@]/#/fuzz_}" -j"${KALVEX_JOBS:-$(nproc)}"
+if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+             -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+             -DKALVEX_SANITIZER=address,undefined -DKALVEX_BUILD_FUZZ=ON \
+             -DKALVEX_BUILD_TESTS=OFF -DKALVEX_BUILD_BENCH=OFF -DKALVEX_CLAP_FETCH=OFF &&
+       ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" --target "${targets[@]/#/fuzz_}" -j"${KALVEX_JOBS:-$(nproc)}"
+     } >"$build/logs/build.log" 2>&1; then
+    grep -E "error|Error" "$build/logs/build.log" | head -40 || tail -40 "$build/logs/build.log"
+    echo "Building the fuzz targets failed" >&2
+    exit 1
+fi
+echo "Built in $((SECONDS - start)) s; fuzzing ${targets[*]} for $seconds s each"
 
 export ASAN_OPTIONS="halt_on_error=1 detect_leaks=1 detect_stack_use_after_return=1 ${ASAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp print_suppressions=0 ${LSAN_OPTIONS:-}"
@@ -66,7 +75,7 @@ fuzz_target() {
     local t="$1" program="$build/tests/fuzz/targets/fuzz_$1"
     local corpus="$build/corpus/$t" findings="$build/findings/$t" log="$build/logs/$t.log"
     rm -rf "$corpus" "$findings"
-    mkdir -p "$corpus" "$findings" "$build/logs"
+    mkdir -p "$corpus" "$findings"
     cp "$root/tests/fuzz/corpus/$t/"* "$corpus/"
 
     # The stack a host may give the thread that reads (some give 512 KiB).

@@ -314,7 +314,7 @@ TEST (JsonReader, StandardJsonReadsAsJucesParserReadsIt)
         R"({"product": "KALVEX", "latest": "1.2.0", "critical": false, "download": {"win": "https://v.com/d"}, "notes": ["a", "b"]})",
         R"({"b": 1, "a": 2, "b": 3})",                                  // a member given twice
         R"([0, -0, 7, -7, 2147483647, 2147483648, -2147483648, -2147483649, 9223372036854775807, -9223372036854775807])",
-        R"([1.5, -1.5, 0.1, 1e3, 1E-3, -2.5e+2, 123456789.123456789, 1e400, 0.0])",
+        R"([1.5, -1.5, 0.1, 1e3, 1E-3, -2.5e+2, 123456789.123456789, 1e400, 1e-0009999, 1e000000400, 0.0])",
         R"(["\"\\\/\b\f\n\r\t", "\u00e9\u20ac\uFFFE", "\ud83c\udf9b", "Gr\u00f6\u00dfe", "raw \u00e9 é €"])",
         R"({"nested": [[[{"x": [true, false, null]}]]], "empty": {}, "none": []})",
         " \r\n\t{\"a\" : [ 1 , 2 ] }\r\n ",
@@ -350,6 +350,7 @@ TEST (JsonReader, AnythingBeyondStandardJsonIsRefused)
         { "a point without digits", "[1.]" },
         { "an exponent without digits", "[1e]" },
         { "a whole number beyond 64 bits", "[9223372036854775808]" },
+        { "an exponent of five digits", "[1e10000]" },
         { "an escape JUCE alone knows", "[\"\\a\"]" },
         { "an escaped single quote", "[\"\\'\"]" },
         { "a raw line feed in a string", "[\"a\nb\"]" },

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace
 {
@@ -27,6 +28,11 @@ void removeHome()
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
+    // Files in memory where there is a place for them: a file system that takes a
+    // second to sync a write would count as a hang.
+    if (::access ("/dev/shm", W_OK) == 0)
+        ::setenv ("TMPDIR", "/dev/shm", 1);
+
     const auto folder = kalvex::test::usePrivateHome ("kalvex-fuzz");
 
     if (folder.empty())
