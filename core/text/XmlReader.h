@@ -24,7 +24,11 @@
     The tree is JUCE's: elements, attributes in document order (an attribute given
     twice keeps its first value), text pieces as JUCE's text elements (white space
     alone between elements is dropped, line ends in text become line feeds, CDATA is
-    kept as it stands). Time and memory are linear in the size of the text. Any thread.
+    kept as it stands). Memory is linear in the size of the text, and so is time but
+    for one step along an element's attributes per attribute (JUCE's element keeps
+    them in a list it appends to by walking it): at most 1,024 each, so a megabyte of
+    the widest elements takes about a third of a second (bench/TextReadersBench.cpp).
+    Any thread.
 */
 namespace velk::text
 {
