@@ -19,17 +19,6 @@ namespace vindral
 {
 namespace
 {
-/** How often the node carries the property (a node read from XML may repeat one). */
-int countProperty (const juce::ValueTree& node, const juce::Identifier& name)
-{
-    int count = 0;
-
-    for (int i = 0; i < node.getNumProperties(); ++i)
-        count += node.getPropertyName (i) == name ? 1 : 0;
-
-    return count;
-}
-
 /** The tree of an element read from outside: every attribute a text property, text
     pieces left out. Unlike juce::ValueTree::fromXml, an attribute whose name begins
     with "base64:" stays text too: JUCE would decode it into a memory block of the
@@ -343,18 +332,7 @@ void Platform::restore (juce::ValueTree state)
         if (found == byId.end() || ! child.hasProperty (detail::valueProperty))
             continue;
 
-        // The first "value" counts (it is the one the parameter tree reads); a child
-        // that carries the attribute more than once keeps only that one, or removing
-        // the first below would only bring the next to light.
-        if (countProperty (child, detail::valueProperty) > 1)
-        {
-            const auto first = child.getProperty (detail::valueProperty);
-            child.removeAllProperties (nullptr);
-            child.setProperty (detail::idProperty, found->first, nullptr);
-            child.setProperty (detail::valueProperty, first, nullptr);
-            ++repaired;
-        }
-
+        // (A "value" given twice in the text: the reader kept the first.)
         // The whole text must be a number, checked before it is narrowed to a float: no
         // junk after the digits, no exponent that wraps ("1e4294967297" is no 10). What
         // is no number at all, and a double beyond a float's range (which the narrowing
