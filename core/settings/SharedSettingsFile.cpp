@@ -127,6 +127,41 @@ namespace
         bool unusable = false;
     };
 
+    /** Whether an element somewhere in the tree follows a text piece among its
+        siblings. */
+    bool hasElementAfterText (const juce::XmlElement& root)
+    {
+        std::vector<const juce::XmlElement*> pending { &root };
+
+        while (! pending.empty())
+        {
+            const auto* element = pending.back();
+            pending.pop_back();
+            bool afterText = false;
+
+            for (auto* child : element->getChildIterator())
+            {
+                if (! child->isTextElement() && afterText)
+                    return true;
+
+                afterText = child->isTextElement();
+                pending.push_back (child);
+            }
+        }
+
+        return false;
+    }
+
+    /** A value held as XML, as text: on one line without a header, as JUCE's own
+        properties file reads it. JUCE's one-line writer, though, goes on to write line
+        breaks it has none of (a null text) for an element that follows a text piece,
+        which crashes it: such a value is written over several lines instead. */
+    juce::String xmlValueText (const juce::XmlElement& value)
+    {
+        const auto format = juce::XmlElement::TextFormat().withoutHeader();
+        return value.toString (hasElementAfterText (value) ? format : format.singleLine());
+    }
+
     /** The settings that hold lists (entries one a line). Two writers that each changed
         such a list both keep their changes: see `mergeList`. */
     bool isListKey (const juce::String& name)
@@ -334,9 +369,8 @@ SharedSettingsFile::Disk SharedSettingsFile::readDisk (Entries& entries) const
             continue;
 
         // JUCE keeps a value that reads as XML as a child element.
-        auto value = e->getFirstChildElement() != nullptr
-                         ? e->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
-                         : e->getStringAttribute (valueAttribute);
+        auto value = e->getFirstChildElement() != nullptr ? xmlValueText (*e->getFirstChildElement())
+                                                          : e->getStringAttribute (valueAttribute);
 
         if (const auto [it, added] = index.emplace (name, entries.size()); ! added)
             entries[it->second].second = std::move (value); // the last one wins, as in JUCE

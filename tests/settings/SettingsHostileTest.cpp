@@ -98,6 +98,9 @@ TEST (SettingsHostile, FirstUseReturnsInTimeWhateverTheFileIs)
     } cases[] {
         { "nested 200,000 elements deep", [&] { writeText (deep); }, true, S_IFREG },
         { "100,000 keys", [&] { writeText (manyKeys); }, true, S_IFREG },
+        // JUCE's one-line writer, which turns a value held as XML into text, crashed on it.
+        { "a value held as XML with an element after a text piece",
+          [&] { writeText ("<PROPERTIES><VALUE name=\"x\"><A>text<B><C/></B></A></VALUE></PROPERTIES>"); }, false, S_IFREG },
         { "a character reference left open before a value of start tags",
           [&] { writeText ("<PROPERTIES a=\"&#x\" b=\">" + deep.substr (12, 90000) + "\"/>"); }, true, S_IFREG },
         { "a named pipe", [&] { ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0); }, false, S_IFIFO },

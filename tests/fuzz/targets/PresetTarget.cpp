@@ -44,13 +44,20 @@ public:
         if (const auto difference = differenceBetween (*read, *back); ! difference.empty())
             return "the preset written reads back with " + difference + ":\n" + written.loadFileAsString().toStdString();
 
-        // Once written, the file stays as it is through further reads and writes.
+        // From the second writing on, the file stays as it is through further reads and
+        // writes. (Not from the first: a number written with the 16 digits JUCE writes
+        // can read back as the neighbouring double, which may be written otherwise.)
         if (! presets::writePresetFile (again, *back))
             return "the preset read back could not be written again";
 
+        const auto third = presets::readPresetFile (again);
+
+        if (! third.has_value() || ! presets::writePresetFile (written, *third))
+            return "the preset written a second time is refused";
+
         if (again.loadFileAsString() != written.loadFileAsString())
-            return "writing the preset read back gives another file:\n" + written.loadFileAsString().toStdString() + "\n"
-                 + again.loadFileAsString().toStdString();
+            return "writing the preset read back gives another file:\n" + again.loadFileAsString().toStdString() + "\n"
+                 + written.loadFileAsString().toStdString();
 
         return {};
     }
