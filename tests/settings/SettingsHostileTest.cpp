@@ -422,6 +422,7 @@ TEST (SettingsHostile, ALockFileThatIsAnotherUsersHoldsNoChangeBack)
 
             const auto later = within (std::chrono::seconds (3), [] { return readBackFromDisk()->getBoolValue (keys::quickStartSeen, false); });
             const auto logged = logLinesWith ("cannot be opened or locked") == (atOnce ? 0 : 1);
+            juce::DeletedAtShutdown::deleteAll(); // the settings object, and its retry with it
             ::_exit (atOnce != c.writtenAtOnce ? 1 : ! later ? 2 : ! logged ? 3 : 0);
         }
 
