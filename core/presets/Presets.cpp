@@ -435,7 +435,15 @@ juce::StringArray parseTags (const juce::String& text)
 
     for (const auto& token : tokens)
     {
-        const auto tag = token.trim().trimCharactersAtStart ("#").trim().toLowerCase();
+        // Hash signs and white space are taken off the front until neither is left
+        // ("# #warm" is "warm"), so that a tag read again from the text it is written
+        // as stays the same tag.
+        auto tag = token.trim();
+
+        while (tag.startsWithChar ('#'))
+            tag = tag.trimCharactersAtStart ("#").trim();
+
+        tag = tag.toLowerCase();
 
         if (tag.isNotEmpty() && seen.insert (tag).second)
             tags.add (tag);

@@ -121,7 +121,9 @@ juce::Array<juce::File> listUserPresetFiles();
 juce::String safeFileName (const juce::String& name);
 
 /** Tags from a text: split at commas and semicolons outside double quotes, each
-    trimmed, leading '#' removed, lower-cased; non-empty tags once, first-seen order. */
+    trimmed, leading '#' and white space removed until neither leads, lower-cased;
+    non-empty tags once, first-seen order. Tags joined with ", " read back as the
+    same tags. */
 juce::StringArray parseTags (const juce::String& text);
 
 /** Writes the preset as a preset file (XML declaration, CR LF line ends, attributes
