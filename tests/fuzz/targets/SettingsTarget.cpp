@@ -47,7 +47,7 @@ public:
             velk::settings::SharedSettingsFile first (file, velk::settings::options(), velk::settings::damagedFileName);
 
             // A file that is no settings file is set aside; that one is done with.
-            if (! file.existsAsFile() || first.isMemoryOnly())
+            if (! file.existsAsFile())
                 return {};
 
             // A change makes it write the whole file again.
