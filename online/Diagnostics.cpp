@@ -17,6 +17,14 @@
  #include <cpuid.h>
 #endif
 
+#if ! JUCE_WINDOWS
+ #include <cerrno>
+ #include <fcntl.h>
+ #include <stdio.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
 namespace velk::diag
 {
 namespace
@@ -99,6 +107,107 @@ juce::File rotatedLogFile (int n)
     return log.getSiblingFile (log.getFileNameWithoutExtension() + "." + juce::String (n) + log.getFileExtension());
 }
 
+#if ! JUCE_WINDOWS
+namespace
+{
+/** A descriptor closed at the end of the scope. */
+struct Descriptor
+{
+    int fd = -1;
+    ~Descriptor() { if (fd >= 0) ::close (fd); }
+};
+
+/** The entry is a regular file this process's user owns, with no other name: one
+    the log made (a link, a hard link to someone's file, a pipe or a folder is not). */
+bool isOwnLogFile (const struct stat& info) noexcept
+{
+    return S_ISREG (info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1;
+}
+
+/** The entry of that name in the folder, not followed when it is a link, is a file
+    the log made. */
+bool isOwnLogFileAt (int folder, const char* name) noexcept
+{
+    struct stat info {};
+    return ::fstatat (folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && isOwnLogFile (info);
+}
+
+/** Moves a file the log made on to the next older name when that name is free;
+    never replaces whatever is there. When something the log did not make holds the
+    name, the file is deleted instead (it is the oldest the log can keep). */
+void retireOwnLogFile (int folder, const char* from, const char* to) noexcept
+{
+    if (isOwnLogFileAt (folder, from)
+        && ::renameat2 (folder, from, folder, to, RENAME_NOREPLACE) != 0 && errno == EEXIST)
+        ::unlinkat (folder, from, 0);
+}
+} // namespace
+
+void appendLogLine (const juce::String& text)
+{
+    const auto line = juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H:%M:%S ")
+                    + text.replaceCharacters ("\r\n", "  ") + "\n";
+    const auto bytes = line.toStdString();
+
+    const std::lock_guard<std::mutex> guard (logLock());
+
+    const auto folderPath = logDirectory();
+
+    if (! folderPath.isDirectory() && ! folderPath.createDirectory().wasOk())
+        return;
+
+    // Everything below works on names inside the log folder, opened once, and follows
+    // no link: a link named like a log file (to a notes file, say) is never written,
+    // moved onto or deleted, nor is any file the log did not make.
+    const Descriptor folder { ::open (folderPath.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) };
+
+    if (folder.fd < 0)
+        return;
+
+    const auto current = logFile().getFileName().toStdString();
+    const auto first = rotatedLogFile (1).getFileName().toStdString();
+    const auto second = rotatedLogFile (2).getFileName().toStdString();
+
+    // Opening never blocks (a pipe in its place would), never follows a link and
+    // creates the file only for this user.
+    constexpr int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    Descriptor log { ::openat (folder.fd, current.c_str(), flags | O_CREAT, 0600) };
+    struct stat info {};
+
+    if (log.fd < 0 || ::fstat (log.fd, &info) != 0 || ! isOwnLogFile (info))
+        return;
+
+    if ((juce::int64) info.st_size + (juce::int64) bytes.size() > maxLogBytes)
+    {
+        // Only files the log made are deleted or moved.
+        if (isOwnLogFileAt (folder.fd, second.c_str()))
+            ::unlinkat (folder.fd, second.c_str(), 0);
+
+        retireOwnLogFile (folder.fd, first.c_str(), second.c_str());
+        retireOwnLogFile (folder.fd, current.c_str(), first.c_str());
+
+        // A new log, made here and now: whatever has taken the name meanwhile is left alone.
+        ::close (log.fd);
+        log.fd = ::openat (folder.fd, current.c_str(), flags | O_CREAT | O_EXCL, 0600);
+
+        if (log.fd < 0 || ::fstat (log.fd, &info) != 0 || ! isOwnLogFile (info))
+            return;
+    }
+
+    for (size_t written = 0; written < bytes.size();)
+    {
+        const auto n = ::write (log.fd, bytes.data() + written, bytes.size() - written);
+
+        if (n < 0 && errno == EINTR)
+            continue;
+
+        if (n <= 0)
+            return;
+
+        written += (size_t) n;
+    }
+}
+#else
 void appendLogLine (const juce::String& text)
 {
     const auto line = juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H:%M:%S ")
@@ -122,8 +231,6 @@ void appendLogLine (const juce::String& text)
         log.moveFileTo (rotatedLogFile (1));
     }
 
-    // Only ever a regular file: a pipe in its place would take lines until its buffer
-    // filled and then block whoever logs.
     if (log.exists() && ! velk::os::isRegularFile (log))
         return;
 
@@ -134,6 +241,7 @@ void appendLogLine (const juce::String& text)
 
     out.write (bytes.data(), bytes.size());
 }
+#endif
 
 juce::String anonymisePath (const juce::String& path)
 {

@@ -23,7 +23,14 @@ juce::File rotatedLogFile (int n);
 /** Appends one line: local time "%Y-%m-%d %H:%M:%S ", the text with every CR and LF
     made a space, then a line feed. Rotates first when the line would take the log
     past 1,048,576 bytes. Lines from different threads never mix. Failures drop the
-    line silently. Any thread but the audio thread (it writes a file). */
+    line silently.
+
+    The log writes, moves and deletes only regular files it made: its folder and its
+    files are opened without following links (a link named like a log file, or a
+    "logs" that is a link, gets nothing written through it), a file this user does not
+    own or that has another name (a hard link) is left alone, and a rotation never
+    moves a file onto a name that something else holds. Any thread but the audio
+    thread (it writes a file). */
 void appendLogLine (const juce::String& text);
 
 /** The path with the user's own folders shown as "~/.config", "~/Documents" or "~"

@@ -5,6 +5,7 @@
 #include "JobRunner.h"
 #include "ProductInfo.h"
 #include "core/settings/Settings.h"
+#include "core/text/JsonReader.h"
 #include "core/text/Numbers.h"
 
 namespace velk::online
@@ -79,53 +80,12 @@ std::pair<juce::BigInteger, juce::BigInteger> keyParts (const juce::RSAKey& key)
     return { exponent, modulus };
 }
 
-/** The answer's nesting stays within this depth; JUCE's JSON parser recurses once per
-    level, so a body of nothing but brackets would exhaust the thread's stack. */
-constexpr int maxAnswerDepth = 32;
-
-bool nestsTooDeep (const juce::String& text)
-{
-    int depth = 0;
-    bool inString = false;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-
-        if (inString)
-        {
-            if (c == '\\')
-            {
-                if ((++p).isEmpty())
-                    break;
-            }
-            else if (c == '"')
-            {
-                inString = false;
-            }
-        }
-        else if (c == '"')
-        {
-            inString = true;
-        }
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > maxAnswerDepth)
-                return true;
-        }
-        else if (c == ']' || c == '}')
-        {
-            --depth;
-        }
-    }
-
-    return false;
-}
-
-/** The text parsed as JSON; void when it nests deeper than any answer does. */
+/** The text read as JSON by the plug-in's own reader, which cannot recurse and bounds
+    the nesting (JUCE's parser recurses once per level, so a body of brackets could
+    exhaust the worker thread's stack); void when it is no JSON document. */
 juce::var parseAnswer (const juce::String& text)
 {
-    return nestsTooDeep (text) ? juce::var() : juce::JSON::parse (text);
+    return velk::text::readJson (text);
 }
 
 /** A member read as a switch: a JSON boolean or number as juce::var converts it; a

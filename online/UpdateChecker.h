@@ -134,7 +134,8 @@ void setCheckForUpdates (bool enabled);
 int compareVersions (const juce::String& a, const juce::String& b);
 
 /** The parsed answer when the text is a JSON object whose signature verifies with
-    the key; otherwise a void var. */
+    the key; otherwise a void var. The text is read by velk::text::readJson (standard
+    JSON only, nesting bounded, no recursion). */
 juce::var parseSignedJson (const juce::String& text, const juce::RSAKey& key);
 
 /** The object's "sig" (hexadecimal digits only, a value between 0 and the key's

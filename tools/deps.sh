@@ -28,6 +28,8 @@ packages=(
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxtst-dev libasound2-dev libgl-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth
+    # tools/fuzz.sh: clang with its sanitizer and libFuzzer runtimes, and the symbolizer
+    clang-14 libclang-rt-14-dev libfuzzer-14-dev llvm-14
 )
 ardour_packages=(ardour openbox xdotool x11-utils imagemagick gdb xclip)
 

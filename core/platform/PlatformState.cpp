@@ -6,8 +6,8 @@
 #include "core/params/ValueCompare.h"
 #include "core/platform/PlatformDetail.h"
 #include "core/presets/Presets.h"
-#include "core/text/CheckedXml.h"
 #include "core/text/Numbers.h"
+#include "core/text/XmlReader.h"
 #include "core/log/Log.h"
 
 #include <cmath>
@@ -19,15 +19,79 @@ namespace vindral
 {
 namespace
 {
-/** How often the node carries the property (a node read from XML may repeat one). */
-int countProperty (const juce::ValueTree& node, const juce::Identifier& name)
+/** The tree of an element read from outside: every attribute a text property, text
+    pieces left out. Unlike juce::ValueTree::fromXml, an attribute whose name begins
+    with "base64:" stays text too: JUCE would decode it into a memory block of the
+    size its text claims, which a blob of a few bytes can set to gigabytes. */
+juce::ValueTree treeOfXml (juce::XmlElement& xml)
 {
-    int count = 0;
+    // The attributes are taken off the element one by one from the front: JUCE gives
+    // them only by index, counting from the first each time.
+    const auto treeOf = [] (juce::XmlElement& element)
+    {
+        juce::ValueTree node (element.getTagName());
 
-    for (int i = 0; i < node.getNumProperties(); ++i)
-        count += node.getPropertyName (i) == name ? 1 : 0;
+        for (;;)
+        {
+            const auto name = element.getAttributeName (0);
 
-    return count;
+            if (name.isEmpty())
+                break;
+
+            const juce::Identifier id (name);
+            node.setProperty (id, element.getAttributeValue (0), nullptr);
+            element.removeAttribute (id);
+        }
+
+        return node;
+    };
+
+    // An explicit stack (the reader bounds the depth anyway).
+    auto root = treeOf (xml);
+    std::vector<std::pair<juce::XmlElement*, juce::ValueTree>> pending { { &xml, root } };
+
+    while (! pending.empty())
+    {
+        auto [element, node] = pending.back();
+        pending.pop_back();
+
+        for (auto* child : element->getChildIterator())
+        {
+            if (child->isTextElement())
+                continue;
+
+            auto childNode = treeOf (*child);
+            node.appendChild (childNode, nullptr);
+            pending.emplace_back (child, childNode);
+        }
+    }
+
+    return root;
+}
+
+/** The number of nodes of the subtree, or -1 when, placed as a child of a state's
+    root, it would take the state beyond what the state reader takes: deeper than its
+    depth limit or with an element holding more attributes than it allows. */
+int nodesWithinLimits (const juce::ValueTree& subtree)
+{
+    int nodes = 0;
+    std::vector<std::pair<juce::ValueTree, int>> pending { { subtree, 2 } };
+
+    while (! pending.empty())
+    {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+
+        if (depth > velk::text::maxXmlDepth || node.getNumProperties() > velk::text::maxXmlAttributesPerElement)
+            return -1;
+
+        ++nodes;
+
+        for (const auto& child : node)
+            pending.emplace_back (child, depth + 1);
+    }
+
+    return nodes;
 }
 } // namespace
 
@@ -88,12 +152,25 @@ void Platform::getState (juce::MemoryBlock& destination)
         state.appendChild (child, nullptr);
     }
 
-    // Values of parameters this version does not know survive a save.
-    for (const auto& child : restored)
-        if (child.hasType (detail::paramType) && ! ids.contains (child.getProperty (detail::idProperty).toString()))
-            state.appendChild (child.createCopy(), nullptr);
+    // Values of parameters this version does not know survive a save, as many as fit:
+    // the state written must stay within what the state reader takes, or the session
+    // saved now would not load again. What does not fit is left out.
+    const auto midi = learn.saveState();
+    auto nodes = 1 + state.getNumChildren() + 1 + midi.getNumChildren();
 
-    state.appendChild (learn.saveState(), nullptr);
+    for (const auto& child : restored)
+    {
+        if (! child.hasType (detail::paramType) || ids.contains (child.getProperty (detail::idProperty).toString()))
+            continue;
+
+        if (const auto size = nodesWithinLimits (child); size >= 0 && nodes + size <= velk::text::maxXmlElements)
+        {
+            state.appendChild (child.createCopy(), nullptr);
+            nodes += size;
+        }
+    }
+
+    state.appendChild (midi, nullptr);
 
     if (auto xml = state.createXml())
         juce::AudioProcessor::copyXmlToBinary (*xml, destination);
@@ -117,15 +194,13 @@ juce::ValueTree Platform::readStateTree (const void* data, int sizeInBytes) cons
     if (count <= 0)
         return {};
 
-    // Text that is not valid UTF-8, or that declares a document type, is refused
-    // before JUCE's parser sees it (it could hang on the one or expand the other).
-    const auto xml = velk::text::parseCheckedXml (static_cast<const char*> (data) + headerSize,
-                                                  (size_t) juce::jmin (sizeInBytes - headerSize, count));
+    const auto xml = velk::text::readXml (static_cast<const char*> (data) + headerSize,
+                                          (size_t) juce::jmin (sizeInBytes - headerSize, count));
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return {};
 
-    return juce::ValueTree::fromXml (*xml);
+    return treeOfXml (*xml);
 }
 
 void Platform::setState (const void* data, int sizeInBytes)
@@ -257,18 +332,7 @@ void Platform::restore (juce::ValueTree state)
         if (found == byId.end() || ! child.hasProperty (detail::valueProperty))
             continue;
 
-        // The first "value" counts (it is the one the parameter tree reads); a child
-        // that carries the attribute more than once keeps only that one, or removing
-        // the first below would only bring the next to light.
-        if (countProperty (child, detail::valueProperty) > 1)
-        {
-            const auto first = child.getProperty (detail::valueProperty);
-            child.removeAllProperties (nullptr);
-            child.setProperty (detail::idProperty, found->first, nullptr);
-            child.setProperty (detail::valueProperty, first, nullptr);
-            ++repaired;
-        }
-
+        // (A "value" given twice in the text: the reader kept the first.)
         // The whole text must be a number, checked before it is narrowed to a float: no
         // junk after the digits, no exponent that wraps ("1e4294967297" is no 10). What
         // is no number at all, and a double beyond a float's range (which the narrowing

@@ -6,8 +6,8 @@
 #include "../params/ParameterIds.h"
 #include "../params/ValueCompare.h"
 #include "../settings/Settings.h"
-#include "../text/CheckedXml.h"
 #include "../text/Numbers.h"
+#include "../text/XmlReader.h"
 #include "../text/Utf8.h"
 #include "../os/AtomicFile.h"
 #include "../os/RegularFile.h"
@@ -59,6 +59,32 @@ namespace
     {
         const auto& range = p.getNormalisableRange();
         return range.convertTo0to1 (range.snapToLegalValue (plainValueFor (p, values)));
+    }
+
+    /** True for the identifier of a parameter of this version. */
+    bool isParameterId (const juce::String& id)
+    {
+        static const auto all = []
+        {
+            std::unordered_set<juce::String> ids;
+
+            for (int set = 0; set < 2; ++set)
+                for (int band = 0; band < kalvex::ids::numBands; ++band)
+                    for (const auto* name : { kalvex::ids::gains (set)[(size_t) band], kalvex::ids::shapes (set)[(size_t) band] })
+                        ids.insert (name);
+
+            for (const auto* name : { kalvex::ids::inTrim, kalvex::ids::outTrim, kalvex::ids::preamp, kalvex::ids::eqIn,
+                                      kalvex::ids::stereo, kalvex::ids::bypass, kalvex::ids::step, kalvex::ids::range,
+                                      kalvex::ids::hpf, kalvex::ids::lpf, kalvex::ids::autoGain, kalvex::ids::mix,
+                                      kalvex::ids::delta, kalvex::ids::tolerance, kalvex::ids::focus, kalvex::ids::drive,
+                                      kalvex::ids::os })
+                ids.insert (name);
+
+            jassert ((int) ids.size() == kalvex::ids::numParameters);
+            return ids;
+        }();
+
+        return all.count (id) > 0;
     }
 
     juce::String withoutControlCharacters (const juce::String& text)
@@ -145,30 +171,63 @@ namespace
     }
 
     /** The preset as the bytes of a preset file. */
-    juce::MemoryBlock presetFileBytes (const Preset& preset)
+    /** The file of a preset, or nothing when it would not read back. Only what the
+        reader takes is written (finite numbers under XML names), and the whole stays
+        within the reader's limits: values of identifiers that are no parameter of this
+        version (kept from a file that had them) are written only as far as they fit;
+        the parameters' values always are. */
+    std::optional<juce::MemoryBlock> presetFileBytes (const Preset& preset)
     {
-        juce::XmlElement root (rootTag);
+        std::vector<const juce::NamedValueSet::NamedValue*> stored;
+        int others = 0;
 
         for (const auto& value : preset.values)
         {
             const auto id = value.name.toString();
+            const auto number = static_cast<double> (value.value);
 
-            if (isExcluded (id) || isMetaKey (id) || ! juce::XmlElement::isValidXmlName (id))
+            if (isExcluded (id) || isMetaKey (id) || ! juce::XmlElement::isValidXmlName (id) || ! std::isfinite (number))
                 continue;
 
-            root.setAttribute (value.name, static_cast<double> (value.value));
+            stored.push_back (&value);
+            others += isParameterId (id) ? 0 : 1;
         }
 
-        const auto category = preset.meta.category.trim();
+        const auto bytesWith = [&] (bool withOthers) -> std::optional<juce::MemoryBlock>
+        {
+            juce::XmlElement root (rootTag);
 
-        root.setAttribute (metaName, preset.name.trim());
-        root.setAttribute (metaCategory, category.isEmpty() ? juce::String (defaultCategory) : category);
-        root.setAttribute (metaTags, preset.meta.tags.joinIntoString (", "));
-        root.setAttribute (metaDescription, preset.meta.description.trim());
+            // What the attribute limit leaves beside the parameters and the metadata.
+            auto room = withOthers ? text::maxXmlAttributesPerElement - 4 - ((int) stored.size() - others) : 0;
 
-        juce::MemoryOutputStream out;
-        root.writeTo (out, {});
-        return out.getMemoryBlock();
+            for (const auto* value : stored)
+            {
+                if (! isParameterId (value->name.toString()) && room-- <= 0)
+                    continue;
+
+                root.setAttribute (value->name, static_cast<double> (value->value));
+            }
+
+            const auto category = preset.meta.category.trim();
+
+            root.setAttribute (metaName, preset.name.trim());
+            root.setAttribute (metaCategory, category.isEmpty() ? juce::String (defaultCategory) : category);
+            root.setAttribute (metaTags, preset.meta.tags.joinIntoString (", "));
+            root.setAttribute (metaDescription, preset.meta.description.trim());
+
+            juce::MemoryOutputStream out;
+            root.writeTo (out, {});
+
+            if (out.getDataSize() > (size_t) maxPresetFileBytes || ! text::isWithinXmlLimits (root))
+                return std::nullopt;
+
+            return out.getMemoryBlock();
+        };
+
+        if (auto bytes = bytesWith (true))
+            return bytes;
+
+        return others > 0 ? bytesWith (false) : std::nullopt;
     }
 } // namespace
 
@@ -376,7 +435,15 @@ juce::StringArray parseTags (const juce::String& text)
 
     for (const auto& token : tokens)
     {
-        const auto tag = token.trim().trimCharactersAtStart ("#").trim().toLowerCase();
+        // Hash signs and white space are taken off the front until neither is left
+        // ("# #warm" is "warm"), so that a tag read again from the text it is written
+        // as stays the same tag.
+        auto tag = token.trim();
+
+        while (tag.startsWithChar ('#'))
+            tag = tag.trimCharactersAtStart ("#").trim();
+
+        tag = tag.toLowerCase();
 
         if (tag.isNotEmpty() && seen.insert (tag).second)
             tags.add (tag);
@@ -391,7 +458,7 @@ bool writePresetFile (const juce::File& file, const Preset& preset)
         return false;
 
     const auto bytes = presetFileBytes (preset);
-    return os::replaceFile (file, bytes.getData(), bytes.getSize());
+    return bytes.has_value() && os::replaceFile (file, bytes->getData(), bytes->getSize());
 }
 
 os::Placed writeNewPresetFile (const juce::File& file, const Preset& preset)
@@ -400,7 +467,7 @@ os::Placed writeNewPresetFile (const juce::File& file, const Preset& preset)
         return os::Placed::failed;
 
     const auto bytes = presetFileBytes (preset);
-    return os::writeNewFile (file, bytes.getData(), bytes.getSize());
+    return bytes.has_value() ? os::writeNewFile (file, bytes->getData(), bytes->getSize()) : os::Placed::failed;
 }
 
 std::optional<Preset> readPresetFile (const juce::File& file)
@@ -415,10 +482,10 @@ std::optional<Preset> readPresetFile (const juce::File& file)
     if (os::readRegularFile (file, maxPresetFileBytes, data) != os::FileRead::ok)
         return std::nullopt;
 
-    // Text that is not valid UTF-8, declares a document type, is cut short or nests or
-    // counts beyond what a preset can hold is no preset of ours; parsing the text (not
-    // the file) means no external resource can be loaded.
-    const auto root = text::parseCheckedXml (data);
+    // Text that is not UTF-8, declares a document type, is cut short or nests or counts
+    // beyond what a preset can hold is no preset of ours; reading the text (not the
+    // file) means no external resource can be loaded.
+    const auto root = text::readXml (data);
 
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase (rootTag))
         return std::nullopt;

@@ -121,7 +121,9 @@ juce::Array<juce::File> listUserPresetFiles();
 juce::String safeFileName (const juce::String& name);
 
 /** Tags from a text: split at commas and semicolons outside double quotes, each
-    trimmed, leading '#' removed, lower-cased; non-empty tags once, first-seen order. */
+    trimmed, leading '#' and white space removed until neither leads, lower-cased;
+    non-empty tags once, first-seen order. Tags joined with ", " read back as the
+    same tags. */
 juce::StringArray parseTags (const juce::String& text);
 
 /** Writes the preset as a preset file (XML declaration, CR LF line ends, attributes
@@ -140,7 +142,7 @@ os::Placed writeNewPresetFile (const juce::File& file, const Preset& preset);
 /** Reads a preset file; empty when the file is missing, not a regular file (a folder,
     a pipe, a device: never opened in a way that could block), larger than 1 MiB, its
     name or its text is not valid UTF-8, its text is not well-formed XML, is cut short,
-    carries a document type declaration or goes beyond the limits of `parseCheckedXml`,
+    carries a document type declaration or goes beyond the limits of `velk::text::readXml`,
     or its root is not "KALVEXPRESET" (ignoring case). The file's text is parsed; no
     external resource is ever loaded. Linear in the size of the file. */
 std::optional<Preset> readPresetFile (const juce::File& file);

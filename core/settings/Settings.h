@@ -32,9 +32,9 @@ inline constexpr const char* damagedFileName = "settings.damaged.xml";
 
 /** The process-wide settings object, created (and the existing file read) on the
     first call; never null while the process runs normally. A settings file that is
-    not one (not valid UTF-8, no XML, another root element, beyond the limits of the
-    checked XML reader) is set aside under `damagedFileName` before JUCE parses it,
-    and every key starts from its default. One that is there but cannot be read is
+    not one (not strict UTF-8, no XML, another root element, beyond the limits of the
+    XML reader, velk::text::readXml) is set aside under `damagedFileName`, and every
+    key starts from its default. One that is there but cannot be read is
     never written over (the settings stay in memory for the session). Each change is
     merged into the file as it is on disk then, under a lock file beside it, so other
     processes' changes are kept (see `SharedSettingsFile`). Released when JUCE's message manager shuts down (pending changes saved);

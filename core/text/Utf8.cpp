@@ -44,4 +44,45 @@ bool isValidUtf8 (const juce::String& text) noexcept
     const auto* raw = text.toRawUTF8();
     return isValidUtf8 (raw, std::strlen (raw));
 }
+
+int readUtf8Character (const char* p, const char* end, juce::juce_wchar& character) noexcept
+{
+    if (p == nullptr || p >= end)
+        return 0;
+
+    const auto first = (unsigned char) *p;
+
+    if (first < 0x80)
+    {
+        character = (juce::juce_wchar) first;
+        return 1;
+    }
+
+    int length;
+    juce::uint32 value, smallest;
+
+    if ((first & 0xe0) == 0xc0)      { length = 2; value = first & 0x1fu; smallest = 0x80; }
+    else if ((first & 0xf0) == 0xe0) { length = 3; value = first & 0x0fu; smallest = 0x800; }
+    else if ((first & 0xf8) == 0xf0) { length = 4; value = first & 0x07u; smallest = 0x10000; }
+    else                             return 0;
+
+    if (end - p < length)
+        return 0;
+
+    for (int i = 1; i < length; ++i)
+    {
+        const auto next = (unsigned char) p[i];
+
+        if ((next & 0xc0) != 0x80)
+            return 0;
+
+        value = (value << 6) | (next & 0x3fu);
+    }
+
+    if (value < smallest || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+        return 0;
+
+    character = (juce::juce_wchar) value;
+    return length;
+}
 } // namespace velk::text

@@ -30,4 +30,12 @@ bool isValidUtf8 (const juce::MemoryBlock& bytes) noexcept;
     can: readEntireStreamAsString and createStringFromData silently turn text that is
     not UTF-8 into Windows-1252, which then passes this check. */
 bool isValidUtf8 (const juce::String& text) noexcept;
+
+/** Decodes the character that begins at p, by the strict rule of RFC 3629: shortest
+    form only, no surrogate halves, nothing above U+10FFFF. Returns the number of bytes
+    it takes (1 to 4) and sets `character`; 0 when p is at end or the bytes there are
+    no such character. The text readers take their characters through this, so that
+    no byte sequence can stand for a character other than the one it plainly encodes
+    (JUCE's own decoding reads overlong forms such as C0 BC as '<'). */
+int readUtf8Character (const char* p, const char* end, juce::juce_wchar& character) noexcept;
 } // namespace velk::text

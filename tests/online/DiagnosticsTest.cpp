@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <regex>
+#include <unistd.h>
 #include <thread>
 
 namespace
@@ -169,6 +172,81 @@ TEST (DiagnosticLog, AnUnwritableFolderDropsTheLineQuietly)
     velk::diag::appendLogLine ("lost");
     EXPECT_EQ (velk::diag::logDirectory().loadFileAsString(), "in the way");
     velk::diag::logDirectory().deleteFile();
+}
+
+TEST (DiagnosticLog, WritesMovesAndDeletesOnlyFilesItMade)
+{
+    // A user's notes file, and the ways the log could be led to it: links named like
+    // the log or its older copies, a hard link, the log folder itself a link.
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto notes = home.getChildFile ("notes.txt");
+    const juce::String notesText ("my own notes\n");
+    const auto full = juce::String::repeatedString ("x", 1048576 - 5) + "\n"; // the next line rotates
+    const auto write = [] (const juce::File& file, const juce::String& text) { return file.replaceWithText (text, false, false, "\n"); };
+
+    const auto log = velk::diag::logFile();
+    const auto older = velk::diag::rotatedLogFile (1);
+    const auto oldest = velk::diag::rotatedLogFile (2);
+    const auto folder = velk::diag::logDirectory();
+    const auto elsewhere = home.getChildFile ("elsewhere");
+
+    const struct
+    {
+        const char* label;
+        std::function<void()> make;
+        bool logs; // a new kalvex.log of the log's own gets the line
+    } cases[] {
+        { "kalvex.log a link to the notes", [&] { ASSERT_TRUE (notes.createSymbolicLink (log, true)); }, false },
+        { "kalvex.log a link to nothing yet", [&] { ASSERT_TRUE (home.getChildFile ("new.txt").createSymbolicLink (log, true)); }, false },
+        { "kalvex.log a hard link to the notes",
+          [&] { ASSERT_EQ (::link (notes.getFullPathName().toRawUTF8(), log.getFullPathName().toRawUTF8()), 0); }, false },
+        { "a full log, kalvex.1.log a link to the notes",
+          [&] { ASSERT_TRUE (write (log, full)); ASSERT_TRUE (notes.createSymbolicLink (older, true)); }, true },
+        { "a full log, kalvex.2.log a link to the notes",
+          [&] { ASSERT_TRUE (write (log, full)); ASSERT_TRUE (write (older, "older\n"));
+                ASSERT_TRUE (notes.createSymbolicLink (oldest, true)); }, true },
+        { "the log folder a link to another folder", [&]
+          {
+              ASSERT_TRUE (folder.deleteRecursively());
+              ASSERT_TRUE (elsewhere.createDirectory());
+              ASSERT_TRUE (elsewhere.createSymbolicLink (folder, true));
+          }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        removeLogs();
+        folder.deleteFile();
+        elsewhere.deleteRecursively();
+        home.getChildFile ("new.txt").deleteFile();
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (write (notes, notesText));
+        c.make();
+
+        std::map<juce::String, juce::File> links;
+        for (const auto& file : { log, older, oldest })
+            if (file.isSymbolicLink())
+                links[file.getFileName()] = file.getLinkedTarget();
+
+        velk::diag::appendLogLine ("a line");
+
+        EXPECT_EQ (notes.loadFileAsString(), notesText) << "the notes are untouched";
+        EXPECT_FALSE (home.getChildFile ("new.txt").exists()) << "no file made through a link";
+        EXPECT_EQ (elsewhere.getNumberOfChildFiles (juce::File::findFiles), 0) << "nothing written through a linked folder";
+
+        for (const auto& [name, target] : links)
+            EXPECT_EQ (folder.getChildFile (name).getLinkedTarget(), target) << "the user's links stay as they are";
+
+        if (c.logs)
+        {
+            ASSERT_FALSE (log.isSymbolicLink());
+            EXPECT_EQ (textOf (linesOf (log)[0]), "a line") << "a new log of its own";
+        }
+    }
+
+    removeLogs();
+    notes.deleteFile();
 }
 
 TEST (DiagnosticLog, AnonymisedPathsShowNoUserFolder)

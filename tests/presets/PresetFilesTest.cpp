@@ -291,10 +291,15 @@ TEST (PresetNames, ParseTags)
         { "", {} },
         { " , ; ", {} },
         { "Dark;dark;DARK", { "dark" } },
+        { "# #warm, #\t#22", { "warm", "22" } },   // a hash behind white space goes too
     };
 
     for (const auto& [text, expected] : cases)
-        EXPECT_EQ (presets::parseTags (text), expected) << text;
+    {
+        const auto tags = presets::parseTags (text);
+        EXPECT_EQ (tags, expected) << text;
+        EXPECT_EQ (presets::parseTags (tags.joinIntoString (", ")), tags) << "written and read again: " << text;
+    }
 }
 
 TEST (PresetNames, UserPresetFileTakesAnyPlainFileNameButNothingThatLeavesTheFolder)

@@ -6,6 +6,7 @@
 #include "core/os/RegularFile.h"
 #include "core/presets/Presets.h"
 #include "core/settings/Settings.h"
+#include "core/text/XmlReader.h"
 #include "ui/presets/PresetAdapter.h"
 
 #include "support/TimeLimit.h"
@@ -103,6 +104,22 @@ TEST (HostilePresetFiles, EveryReaderReturnsInTimeAndRefusesWhatIsNoPreset)
         { "cut short inside its root", [&] (const juce::File& f) { writeText (f, good.substr (0, closing)); }, false },
         { "a megabyte of attributes", [&] (const juce::File& f) { writeText (f, manyAttributes); }, false },
         { "120,000 tags", [&] (const juce::File& f) { writeText (f, manyTags); }, true },
+        // A reference left open, then a value of start tags (120 KB): a scan that read
+        // it otherwise than the parser let 40,000 levels through to JUCE's recursion.
+        { "a character reference left open before a value of start tags", [] (const juce::File& f)
+          {
+              std::string tags;
+              for (int i = 0; i < 40000; ++i)
+                  tags += "<a>";
+              writeText (f, "<KALVEXPRESET a=\"&#x\" b=\">" + tags + "\"/>");
+          }, false },
+        { "an entity that is none before a value of start tags", [] (const juce::File& f)
+          {
+              std::string tags;
+              for (int i = 0; i < 40000; ++i)
+                  tags += "<a>";
+              writeText (f, "<KALVEXPRESET a=\"&x\" b=\">" + tags + ";\"/>");
+          }, false },
     };
 
     KalvexProcessor processor;
@@ -246,3 +263,38 @@ TEST (HostilePresetFiles, APresetLinkedToAPipeReturnsAtOnceInEveryReader)
     EXPECT_FALSE (presetFile ("Renamed").exists());
     EXPECT_TRUE (presetFile ("Pipe").isSymbolicLink()) << "left as it was";
 }
+
+TEST (HostilePresetFiles, APresetWithMoreValuesThanAFileHoldsStillLoadsAfterItIsRewritten)
+{
+    // As many attributes as the reader takes: the parameter a50, 1,020 values of no
+    // parameter, the name and the category. Editing its metadata or renaming it writes
+    // it with all four metadata attributes, one more than the reader would take had
+    // every value been kept.
+    std::string text = "<KALVEXPRESET a50=\"2.0\"";
+    for (int i = 0; i < 1020; ++i)
+        text += " u" + std::to_string (i) + "=\"1\"";
+    text += " presetName=\"Full\" presetCategory=\"Bass\"/>";
+
+    ASSERT_TRUE (presets::presetsFolder().createDirectory());
+    writeText (presetFile ("Full"), text);
+    ASSERT_TRUE (presets::readPresetFile (presetFile ("Full")).has_value());
+
+    presets::PresetMeta meta;
+    meta.category = "Keys";
+    meta.description = "rewritten";
+    ASSERT_TRUE (presets::updateMetadata ("Full", meta));
+
+    auto back = presets::readPresetFile (presetFile ("Full"));
+    ASSERT_TRUE (back.has_value()) << "the rewritten file loads";
+    EXPECT_EQ (back->name, "Full");
+    EXPECT_EQ (back->meta.category, "Keys");
+    EXPECT_EQ (back->values["a50"], juce::var (2.0)) << "the parameter's value is kept";
+    EXPECT_EQ (back->values.size(), velk::text::maxXmlAttributesPerElement - 4) << "values of no parameter as far as they fit";
+
+    ASSERT_EQ (presets::renameUserPreset ("Full", "Fuller"), "Fuller");
+    back = presets::readPresetFile (presetFile ("Fuller"));
+    ASSERT_TRUE (back.has_value());
+    EXPECT_EQ (back->name, "Fuller");
+    EXPECT_EQ (back->values["a50"], juce::var (2.0));
+}
+
