@@ -93,6 +93,26 @@ int nodesWithinLimits (const juce::ValueTree& subtree)
 
     return nodes;
 }
+/** Whether JUCE's own number reading (which the parameter tree uses on the stored text)
+    reads this number text as the value read in full here. JUCE gathers an exponent in
+    an int, so one of many digits overflows there: such a text is never handed to it. */
+bool juceReadsAs (const juce::String& text, double value)
+{
+    const auto exponent = text.indexOfAnyOf ("eE");
+
+    if (exponent >= 0)
+    {
+        auto digits = text.substring (exponent + 1).trim();
+
+        if (digits.startsWithChar ('+') || digits.startsWithChar ('-'))
+            digits = digits.substring (1);
+
+        if (digits.length() > 6)
+            return false;
+    }
+
+    return text.getDoubleValue() == value;
+}
 } // namespace
 
 //==============================================================================
@@ -353,7 +373,7 @@ void Platform::restore (juce::ValueTree state)
             child.setProperty (detail::valueProperty, (double) range.start, nullptr);
         else if (value > range.end)
             child.setProperty (detail::valueProperty, (double) range.end, nullptr);
-        else if (stored.isString() && stored.toString().getDoubleValue() != value)
+        else if (stored.isString() && ! juceReadsAs (stored.toString(), value))
             // A number JUCE's own reader (which the parameter tree uses) would read
             // otherwise, such as one with more digits than it takes: the value read here.
             child.setProperty (detail::valueProperty, value, nullptr);
