@@ -80,14 +80,6 @@ std::pair<juce::BigInteger, juce::BigInteger> keyParts (const juce::RSAKey& key)
     return { exponent, modulus };
 }
 
-/** The text read as JSON by the plug-in's own reader, which cannot recurse and bounds
-    the nesting (JUCE's parser recurses once per level, so a body of brackets could
-    exhaust the worker thread's stack); void when it is no JSON document. */
-juce::var parseAnswer (const juce::String& text)
-{
-    return velk::text::readJson (text);
-}
-
 /** A member read as a switch: a JSON boolean or number as juce::var converts it; a
     text read whole (a long number does not wrap to zero), false when it is no switch. */
 bool flagFrom (const juce::var& value)
@@ -103,19 +95,17 @@ bool isHexDigits (const juce::String& text)
     return text.isNotEmpty() && text.containsOnly ("0123456789abcdefABCDEF");
 }
 
-/** The reason a body is refused, or empty when it is a signed answer. */
-juce::String refusalOf (const juce::String& body, const juce::var& parsed, const juce::RSAKey& key)
+/** Why a body gave no signed answer for this product (`answer`, what parseSignedJson
+    made of it), for the log; empty when it gave one. */
+juce::String refusalOf (const juce::String& body, const juce::var& answer)
 {
     if (body.isEmpty())
         return "no answer";
 
-    if (! parsed.isObject())
-        return "answer is no JSON object";
+    if (! answer.isObject())
+        return velk::text::readJson (body).isObject() ? "signature does not verify" : "answer is no JSON object";
 
-    if (! verifySignature (parsed, key))
-        return "signature does not verify";
-
-    if (parsed.getProperty ("product", {}).toString() != productWord)
+    if (answer.getProperty ("product", {}).toString() != productWord)
         return "answer is for another product";
 
     return {};
@@ -250,9 +240,9 @@ bool UpdateChecker::check (bool forced)
         velk::diag::appendLogLine ("Update check cancelled: the plug-in is closing");
         return isUpdateAvailable();
     }
-    const auto parsed = body.isNotEmpty() ? parseAnswer (body) : juce::var();
+    const auto parsed = parseSignedJson (body, key);
 
-    if (const auto refusal = refusalOf (body, parsed, key); refusal.isNotEmpty())
+    if (const auto refusal = refusalOf (body, parsed); refusal.isNotEmpty())
     {
         state = 3;
         velk::diag::appendLogLine ("Update check failed: " + refusal);
@@ -358,7 +348,10 @@ int compareVersions (const juce::String& a, const juce::String& b)
 
 juce::var parseSignedJson (const juce::String& text, const juce::RSAKey& key)
 {
-    const auto parsed = parseAnswer (text);
+    // The plug-in's own reader, which cannot recurse and bounds the nesting (JUCE's
+    // parser recurses once per level, so a body of brackets could exhaust the worker
+    // thread's stack); void for anything but a JSON document.
+    const auto parsed = velk::text::readJson (text);
 
     if (parsed.isObject() && verifySignature (parsed, key))
         return parsed;
