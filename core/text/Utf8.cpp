@@ -85,4 +85,30 @@ int readUtf8Character (const char* p, const char* end, juce::juce_wchar& charact
     character = (juce::juce_wchar) value;
     return length;
 }
+
+void appendUtf8 (std::string& out, juce::uint32 v)
+{
+    if (v < 0x80)
+    {
+        out += (char) v;
+    }
+    else if (v < 0x800)
+    {
+        out += (char) (0xc0 | (v >> 6));
+        out += (char) (0x80 | (v & 0x3f));
+    }
+    else if (v < 0x10000)
+    {
+        out += (char) (0xe0 | (v >> 12));
+        out += (char) (0x80 | ((v >> 6) & 0x3f));
+        out += (char) (0x80 | (v & 0x3f));
+    }
+    else
+    {
+        out += (char) (0xf0 | (v >> 18));
+        out += (char) (0x80 | ((v >> 12) & 0x3f));
+        out += (char) (0x80 | ((v >> 6) & 0x3f));
+        out += (char) (0x80 | (v & 0x3f));
+    }
+}
 } // namespace velk::text

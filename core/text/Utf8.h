@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <string>
 
 /** Checks on text that comes from outside the plug-in (host state, preset and
     settings files, network answers) before any of it reaches JUCE's text parsers.
@@ -12,7 +13,7 @@
     JSON parser walks text the same way. Every outside text is therefore checked with
     `isValidUtf8` first and refused as unreadable when it fails.
 
-    Any thread; nothing here allocates.
+    Any thread; nothing here allocates but appendUtf8, which grows its string.
 */
 namespace velk::text
 {
@@ -38,4 +39,8 @@ bool isValidUtf8 (const juce::String& text) noexcept;
     no byte sequence can stand for a character other than the one it plainly encodes
     (JUCE's own decoding reads overlong forms such as C0 BC as '<'). */
 int readUtf8Character (const char* p, const char* end, juce::juce_wchar& character) noexcept;
+
+/** Appends the UTF-8 form of one character (a code point up to U+10FFFF; the readers
+    never hand it another) to the string. */
+void appendUtf8 (std::string& out, juce::uint32 character);
 } // namespace velk::text

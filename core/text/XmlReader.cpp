@@ -25,34 +25,6 @@ namespace
             || c == '?' || c == '!' || c == '[' || c == ']';
     }
 
-    void appendUtf8 (std::string& out, juce::juce_wchar c)
-    {
-        const auto v = (juce::uint32) c;
-
-        if (v < 0x80)
-        {
-            out += (char) v;
-        }
-        else if (v < 0x800)
-        {
-            out += (char) (0xc0 | (v >> 6));
-            out += (char) (0x80 | (v & 0x3f));
-        }
-        else if (v < 0x10000)
-        {
-            out += (char) (0xe0 | (v >> 12));
-            out += (char) (0x80 | ((v >> 6) & 0x3f));
-            out += (char) (0x80 | (v & 0x3f));
-        }
-        else
-        {
-            out += (char) (0xf0 | (v >> 18));
-            out += (char) (0x80 | ((v >> 12) & 0x3f));
-            out += (char) (0x80 | ((v >> 6) & 0x3f));
-            out += (char) (0x80 | (v & 0x3f));
-        }
-    }
-
     /** The whole text is strict UTF-8 (checked once, so the reader below can step
         through it byte by byte: every byte of a multi-byte character is >= 0x80 and
         so can never be taken for markup). */
@@ -260,7 +232,7 @@ namespace
                     return false;
 
                 ++p;
-                appendUtf8 (out, (juce::juce_wchar) code);
+                appendUtf8 (out, (juce::uint32) code);
                 return true;
             }
 
